@@ -1,0 +1,43 @@
+#ifndef VORNA_COLOUR_COLOUR_TABLE_H_
+#define VORNA_COLOUR_COLOUR_TABLE_H_
+
+#include <cstdint>
+
+#include "frontend/bounded_string.h"
+
+// One named colour triple. The values are written verbatim between
+// "<font color=#" and ">"; nothing checks them.
+struct ColourEntry {
+  BoundedString<16> name;
+  BoundedString<6> unsung;
+  BoundedString<6> singing;
+  BoundedString<6> sung;
+  ColourEntry* next = nullptr;
+};
+
+// The chain of entries, last defined first; null when empty. Entries live
+// until the program ends.
+using ColourTable = ColourEntry*;
+
+// Reads "color.ini" of the working folder: leadIn, pauseThreshold (low 16
+// bits of each number, signed; the rest of each number's line is skipped),
+// then records of four lines (name cut at 16 bytes, three colours cut at 6,
+// nothing trimmed) up to a line that is exactly "End". Each record is
+// inserted at the front of table, so a name defined twice is found with its
+// last definition.
+// Without an "End" line the table ends with the data; a record cut short by
+// the end of the data (fewer than four lines) is dropped.
+// Stops: any I/O error (2 for a missing file, 106 for a bad number) is the
+// error report; memory exhausted is 203. Entries are allocated one by one and
+// never freed by the program.
+void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
+                     std::int16_t& pauseThreshold);
+
+// Copies the entry named name (exact bytes, case-sensitive), next included,
+// into result. An unknown name is the unknown-colour stop: the message
+// " ** Erreur : Couleur inconnue : " + name (cut to 255 bytes in all) and a
+// line end on ConsoleOut, a wait for Enter on ConsoleIn, exit code 0.
+void FindColour(const ColourTable& table, const BoundedString<255>& name,
+                ColourEntry& result);
+
+#endif  // VORNA_COLOUR_COLOUR_TABLE_H_

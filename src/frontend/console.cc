@@ -1,0 +1,239 @@
+#include "frontend/console.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "frontend/program_stop.h"
+#include "frontend/text_file.h"
+
+namespace {
+
+constexpr std::size_t kMaxLineKeys = 126;
+constexpr int kEndOfInput = -1;
+constexpr int kInterrupted = -2;
+// How long the rest of an escape sequence may take to arrive on a terminal
+// before a lone Escape key is assumed.
+constexpr int kEscapeWaitMs = 40;
+
+// The keyboard and screen behind ConsoleIn and ConsoleOut.
+struct ConsoleDevice {
+  int inFd = 0;
+  int outFd = 1;
+  bool inTerminal = false;
+  bool outTerminal = false;
+  // Bytes read from the input but not yet taken as keys.
+  unsigned char pending[256];
+  std::size_t pendingPos = 0;
+  std::size_t pendingFill = 0;
+  int pushedBack = kEndOfInput;  // one byte given back by the escape parser
+  bool lastWasCr = false;        // an LF right after CR is part of that Enter
+  bool inputEnded = false;
+  bool emptyLineGiven = false;
+};
+
+ConsoleDevice device;
+
+// The terminal's settings before the session changed them; restored by the
+// session and by the handlers of the signals that end the program.
+struct termios savedTerminal;
+volatile sig_atomic_t terminalSaved = 0;
+
+void OnBreak(int) { breakRequested = 1; }
+
+void OnFatalSignal(int signalNumber) {
+  if (terminalSaved) tcsetattr(device.inFd, TCSANOW, &savedTerminal);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void WriteAll(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = write(fd, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // a console that cannot show its output is not an error
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+void Echo(const char* bytes, std::size_t count) {
+  WriteAll(device.outFd, bytes, count);
+}
+
+// The next input byte; kEndOfInput at the end, kInterrupted when a signal
+// broke the wait. With waitMs >= 0 on a terminal, kEndOfInput also when no
+// byte arrives in time.
+int NextInputByte(int waitMs = -1) {
+  if (device.pushedBack != kEndOfInput) {
+    int b = device.pushedBack;
+    device.pushedBack = kEndOfInput;
+    return b;
+  }
+  if (device.pendingPos < device.pendingFill) {
+    return device.pending[device.pendingPos++];
+  }
+  if (device.inputEnded) return kEndOfInput;
+  if (waitMs >= 0 && device.inTerminal) {
+    struct pollfd p = {device.inFd, POLLIN, 0};
+    int ready = poll(&p, 1, waitMs);
+    if (ready < 0) return errno == EINTR ? kInterrupted : kEndOfInput;
+    if (ready == 0) return kEndOfInput;
+  }
+  ssize_t got = read(device.inFd, device.pending, sizeof device.pending);
+  if (got < 0) {
+    if (errno == EINTR) return kInterrupted;
+    got = 0;
+  }
+  if (got == 0) {
+    // In key mode Ctrl-D is an ordinary control byte, so a read of nothing
+    // means the input is gone for good (a closed pipe, a hung-up terminal).
+    if (waitMs < 0) device.inputEnded = true;
+    return kEndOfInput;
+  }
+  device.pendingPos = 1;
+  device.pendingFill = static_cast<std::size_t>(got);
+  return device.pending[0];
+}
+
+// Consumes the rest of an escape sequence (ESC already taken): CSI
+// "ESC [ params final" and SS3 "ESC O x" as a whole. Any other byte after
+// ESC is given back and taken as a key of its own.
+void SkipEscapeSequence() {
+  int b = NextInputByte(kEscapeWaitMs);
+  if (b == '[') {
+    do {
+      b = NextInputByte(kEscapeWaitMs);
+    } while (b >= 0 && !(b >= 0x40 && b <= 0x7E));
+  } else if (b == 'O') {
+    NextInputByte(kEscapeWaitMs);
+  } else if (b >= 0) {
+    device.pushedBack = b;
+  }
+}
+
+void TestBreak() {
+  if (breakRequested) BreakStop();
+}
+
+}  // namespace
+
+ConsoleSession::ConsoleSession(int inFd, int outFd) {
+  ResetTextLayerForTest(inFd, outFd);
+  struct sigaction breakAction = {};
+  breakAction.sa_handler = OnBreak;
+  sigemptyset(&breakAction.sa_mask);
+  breakAction.sa_flags = 0;  // no SA_RESTART: a break ends a waiting read
+  sigaction(SIGINT, &breakAction, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  if (device.inTerminal && tcgetattr(inFd, &savedTerminal) == 0) {
+    terminalSaved = 1;
+    signal(SIGTERM, OnFatalSignal);
+    signal(SIGHUP, OnFatalSignal);
+    signal(SIGQUIT, OnFatalSignal);
+    struct termios keys = savedTerminal;
+    keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+    keys.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    tcsetattr(inFd, TCSANOW, &keys);
+  }
+}
+
+ConsoleSession::~ConsoleSession() {
+  if (terminalSaved) {
+    tcsetattr(device.inFd, TCSANOW, &savedTerminal);
+    terminalSaved = 0;
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+  }
+  signal(SIGINT, SIG_DFL);
+}
+
+void ResetTextLayerForTest(int inFd, int outFd) {
+  device = ConsoleDevice();
+  device.inFd = inFd;
+  device.outFd = outFd;
+  device.inTerminal = isatty(inFd) == 1;
+  device.outTerminal = isatty(outFd) == 1;
+  pendingIoError = 0;
+  breakRequested = 0;
+  ConsoleIn.kind = TextFileKind::kConsole;
+  ConsoleIn.mode = TextFileMode::kReading;
+  ConsoleIn.fd = inFd;
+  ConsoleIn.position = ConsoleIn.fill = 0;
+  ConsoleIn.dataEnded = false;
+  ConsoleOut.kind = TextFileKind::kConsole;
+  ConsoleOut.mode = TextFileMode::kWriting;
+  ConsoleOut.fd = outFd;
+  ConsoleOut.position = ConsoleOut.fill = 0;
+}
+
+std::size_t ReadKeyboardLine(char* line) {
+  if (device.inputEnded && device.pushedBack == kEndOfInput &&
+      device.pendingPos >= device.pendingFill) {
+    if (device.emptyLineGiven) BreakStop();
+    device.emptyLineGiven = true;
+    Echo("\r\n", 2);
+    return 0;
+  }
+  std::size_t length = 0;
+  for (;;) {
+    int b = NextInputByte();
+    TestBreak();
+    if (b == kInterrupted) continue;
+    if (b == kEndOfInput) {
+      // The input ended inside a line: that line counts as ended by Enter;
+      // at the start of a line, this is the one empty line after the end.
+      if (length == 0) {
+        if (device.emptyLineGiven) BreakStop();
+        device.emptyLineGiven = true;
+      }
+      Echo("\r\n", 2);
+      return length;
+    }
+    bool crBefore = device.lastWasCr;
+    device.lastWasCr = b == '\r';
+    if (b == '\n' && crBefore) continue;
+    if (b == '\r' || b == '\n') {
+      Echo("\r\n", 2);
+      return length;
+    }
+    if (b == 0x7F || b == 0x08) {
+      if (length > 0) {
+        --length;
+        Echo("\b \b", 3);
+      }
+    } else if (b == 0x1B) {
+      SkipEscapeSequence();
+      TestBreak();
+    } else if (b >= 0x20 && length < kMaxLineKeys) {
+      line[length++] = static_cast<char>(b);
+      char key = static_cast<char>(b);
+      Echo(&key, 1);
+    }
+  }
+}
+
+void ShowConsoleBytes(const char* bytes, std::size_t count) {
+  WriteAll(device.outFd, bytes, count);
+  TestBreak();
+}
+
+void WriteConsoleRaw(const char* bytes, std::size_t count) {
+  WriteAll(device.outFd, bytes, count);
+}
+
+void DiscardWaitingKeys() {
+  device.pendingPos = device.pendingFill = 0;
+  device.pushedBack = kEndOfInput;
+  ConsoleIn.position = ConsoleIn.fill = 0;
+  if (device.inTerminal) tcflush(device.inFd, TCIFLUSH);
+}
+
+bool ConsoleOutputIsTerminal() { return device.outTerminal; }

@@ -1,0 +1,52 @@
+#ifndef VORNA_FRONTEND_CONSOLE_H_
+#define VORNA_FRONTEND_CONSOLE_H_
+
+// The console on a POSIX terminal, under ConsoleIn and ConsoleOut.
+//
+// Keyboard: when the input is a terminal it is put in non-canonical mode
+// without echo, and keys are read one at a time; otherwise (a pipe or a file)
+// its bytes are taken as keys through the same rules, with CR, LF or CR LF as
+// Enter. A line holds at most 126 characters; Backspace (0x7F or 0x08)
+// removes the last one; other control keys and whole escape sequences are
+// ignored. Keys are echoed, so a transcript reads like the screen.
+//
+// End of input: a read that needs a new line after the end gets one empty
+// line, once; the next one ends the program as the break does.
+//
+// Break: Ctrl-C (SIGINT) sets breakRequested.
+
+#include <cstddef>
+
+// Puts the terminal (if any) into key mode and installs the signal handlers;
+// the destructor restores the terminal's settings and the handlers. One
+// session for the whole run of the program.
+class ConsoleSession {
+ public:
+  ConsoleSession(int inFd, int outFd);
+  ~ConsoleSession();
+  ConsoleSession(const ConsoleSession&) = delete;
+  ConsoleSession& operator=(const ConsoleSession&) = delete;
+};
+
+// Resets the whole text layer state (console streams, pending error, break
+// flag, end-of-input state) and binds the console to the descriptors.
+void ResetTextLayerForTest(int inFd, int outFd);
+
+// Reads one keyboard line into line (at most 126 bytes, without its end) and
+// returns its length. Tests the break flag after every key.
+std::size_t ReadKeyboardLine(char* line);
+
+// Shows bytes on the screen, then tests the break flag.
+void ShowConsoleBytes(const char* bytes, std::size_t count);
+
+// Writes bytes to the console's output descriptor as they are, ignoring
+// failures and the break flag (the ends of the program use it).
+void WriteConsoleRaw(const char* bytes, std::size_t count);
+
+// Drops the keys typed but not yet taken (the break discards them).
+void DiscardWaitingKeys();
+
+// True when the console output is a terminal.
+bool ConsoleOutputIsTerminal();
+
+#endif  // VORNA_FRONTEND_CONSOLE_H_

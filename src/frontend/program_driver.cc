@@ -1,0 +1,142 @@
+#include "frontend/program_driver.h"
+
+#include <new>
+
+#include "frontend/program_stop.h"
+#include "sami/document_frame.h"
+#include "sami/sync_generator.h"
+#include "timing/frame_table.h"
+
+namespace {
+
+void WriteConsoleLine(std::string_view text) {
+  WriteText(ConsoleOut, text);
+  WriteLineEnd(ConsoleOut);
+  CheckIo();
+}
+
+// "entree/" + name + extension, cut to 60 characters: a long name loses its
+// extension first, then its own end.
+BoundedString<60> SourcePath(std::string_view folder,
+                             const BoundedString<255>& baseName,
+                             std::string_view extension) {
+  BoundedString<60> path(folder);
+  path.Append(baseName.view());
+  path.Append(extension);
+  return path;
+}
+
+// Binds and opens a source file, unchecked; returns the error number taken.
+unsigned OpenSource(TextFile& file, const BoundedString<60>& path) {
+  AssignPath(file, path.view());
+  OpenRead(file);
+  return TakeIoError();
+}
+
+// The program's three files, the base name and the frame table, held for
+// the whole run.
+struct RunState {
+  TextFile captionFile;
+  TextFile frameFile;
+  TextFile outputFile;
+  BoundedString<255> baseName;
+  FrameTable frameTable = nullptr;
+};
+
+void RunPhases(RunState& run) {
+  ClearScreen();
+  ShowBanner();
+  OpenSourceFiles(run.captionFile, run.frameFile, run.outputFile, run.baseName);
+  CopyTemplate(run.outputFile);
+  ListInit(run.frameTable);
+  BuildFrameTable(run.frameFile, run.captionFile, run.frameTable);
+  GenerateSync(run.captionFile, run.outputFile, run.frameTable, run.baseName);
+  CloseFile(run.captionFile);
+  CheckIo();
+  CloseFile(run.frameFile);
+  CheckIo();
+  CloseFile(run.outputFile);
+  CheckIo();
+}
+
+}  // namespace
+
+void ShowBanner() {
+  static constexpr std::string_view kBanner[] = {
+      "",
+      "    ####################### ",
+      "    #                     # ",
+      "    #  Vornakelthimbrule  # ",
+      "    #                     # ",
+      "    #     -  V. 6.1 -     # ",
+      "    #                     # ",
+      "    ####################### ",
+      "",
+      "",
+      "",
+      "   ** Presented By Quorel ^_^ ",
+      "   ======================     ",
+      "",
+  };
+  for (std::string_view line : kBanner) WriteConsoleLine(line);
+}
+
+void ShowPrompt() {
+  WriteLineEnd(ConsoleOut);
+  WriteText(ConsoleOut, "   > ");
+  FinishWrite(ConsoleOut);
+  CheckIo();
+}
+
+void OpenSourceFiles(TextFile& captionFile, TextFile& frameFile,
+                     TextFile& outputFile, BoundedString<255>& baseName) {
+  WriteConsoleLine("");
+  WriteConsoleLine("");
+  WriteConsoleLine("Les fichiers sources doivent etre dans le dossier \"entree\"");
+  WriteConsoleLine("les fichiers frm et txt doivent avoir le meme nom.");
+  for (;;) {
+    WriteConsoleLine("");
+    WriteConsoleLine("saisir le nom du fichier source (sans extantion) : ");
+    ShowPrompt();
+    ReadLine(ConsoleIn, baseName);
+    CheckIo();
+    // Only "not found" asks again; any other failure is passed over here
+    // and met again by the phase that first reads the file.
+    if (OpenSource(captionFile, SourcePath("entree/", baseName, ".txt")) !=
+        kErrorFileNotFound) {
+      break;
+    }
+    WriteConsoleLine("Fichier inexistant");
+  }
+  if (OpenSource(frameFile, SourcePath("entree/", baseName, ".frm")) ==
+      kErrorFileNotFound) {
+    WriteConsoleLine("Fichier \".frm\" inexistant");
+    SkipLine(ConsoleIn);
+    CheckIo();
+    HandledStop();
+  }
+  AssignPath(outputFile, SourcePath("sortie/", baseName, ".smi").view());
+  OpenCreate(outputFile);
+  CheckIo();
+}
+
+int RunProgram() {
+  RunState run;
+  try {
+    RunPhases(run);
+    return 0;
+  } catch (const ProgramStop& stop) {
+    // The output is incomplete after an early stop; its waiting bytes still
+    // go out, so it shows how far the run got.
+    FlushWaiting(run.outputFile);
+    return stop.exitCode;
+  } catch (const std::bad_alloc&) {
+    try {
+      IoErrorStop(kErrorOutOfMemory);
+    } catch (const ProgramStop& stop) {
+      FlushWaiting(run.outputFile);
+      return stop.exitCode;
+    }
+  }
+  return kErrorOutOfMemory;
+}

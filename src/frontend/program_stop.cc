@@ -1,0 +1,62 @@
+#include "frontend/program_stop.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "frontend/console.h"
+#include "frontend/text_file.h"
+
+namespace {
+
+// Shows what ConsoleOut still holds, whatever error is pending: every end of
+// the program shows the waiting console output first.
+void ShowWaitingConsoleOutput() {
+  if (ConsoleOut.fill > 0) {
+    WriteConsoleRaw(ConsoleOut.buffer, ConsoleOut.fill);
+    ConsoleOut.fill = 0;
+  }
+}
+
+// FNV-1a of the source file's base name, folded to 16 bits: stable across
+// builds and machines, unlike an address.
+std::uint16_t SourceFileId(std::string_view file) {
+  std::size_t slash = file.find_last_of('/');
+  if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  std::uint32_t hash = 2166136261u;
+  for (char c : file) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
+}
+
+}  // namespace
+
+std::string FormatRuntimeError(int n, std::source_location where) {
+  char report[64];
+  std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.", n,
+                static_cast<unsigned>(SourceFileId(where.file_name())),
+                static_cast<unsigned>(where.line() & 0xFFFFu));
+  return report;
+}
+
+void IoErrorStop(int n, std::source_location where) {
+  ShowWaitingConsoleOutput();
+  std::string report = FormatRuntimeError(n, where) + "\r\n";
+  WriteConsoleRaw(report.data(), report.size());
+  throw ProgramStop{n};
+}
+
+void BreakStop() {
+  breakRequested = 0;
+  DiscardWaitingKeys();
+  ShowWaitingConsoleOutput();
+  WriteConsoleRaw("^C\r\n", 4);
+  throw ProgramStop{255};
+}
+
+void HandledStop() {
+  ShowWaitingConsoleOutput();
+  throw ProgramStop{0};
+}

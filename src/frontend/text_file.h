@@ -1,0 +1,153 @@
+#ifndef VORNA_FRONTEND_TEXT_FILE_H_
+#define VORNA_FRONTEND_TEXT_FILE_H_
+
+// The text file layer: the program's only way to the file system and to the
+// console.
+//
+// Byte conventions, relied on by every reader of the program:
+//  - a line ends at CR; one LF right after that CR belongs to the line end,
+//    a lone LF is an ordinary byte;
+//  - the byte 0x1A ends the data for good;
+//  - number tokens are runs of bytes above 0x20, separated by any bytes of
+//    value 0x20 or less, across line ends;
+//  - output lines end with CR LF; nothing else is converted.
+//
+// Errors: one pending error number for the whole program (pendingIoError).
+// A failing operation stores its number there; while it is not 0 every read
+// and write on any file does nothing (reads yield empty texts, zeros and
+// "end of data"). CheckIo stops the program with the report when a number is
+// pending; TakeIoError returns it and clears it.
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "frontend/bounded_string.h"
+
+enum class TextFileMode { kClosed, kReading, kWriting };
+enum class TextFileKind { kDisk, kConsole };
+
+// Error numbers of the text file layer.
+constexpr unsigned kErrorFileNotFound = 2;
+constexpr unsigned kErrorPathNotFound = 3;
+constexpr unsigned kErrorTooManyOpenFiles = 4;
+constexpr unsigned kErrorAccessDenied = 5;
+constexpr unsigned kErrorDiskWrite = 101;
+constexpr unsigned kErrorFileNotOpen = 103;
+constexpr unsigned kErrorNotOpenForInput = 104;
+constexpr unsigned kErrorNotOpenForOutput = 105;
+constexpr unsigned kErrorInvalidNumber = 106;
+constexpr unsigned kErrorWriteProtected = 150;
+constexpr unsigned kErrorDeviceFailure = 162;
+
+constexpr std::size_t kTextBufferSize = 128;
+constexpr std::size_t kMaxPathLength = 79;
+
+// One open file or console stream. Its owner holds it for as long as it is
+// used. Destroying it releases the descriptor without writing the waiting
+// bytes (the program's ends write them explicitly; see FlushWaiting).
+struct TextFile {
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  BoundedString<kMaxPathLength> path;
+  TextFileMode mode = TextFileMode::kClosed;
+  TextFileKind kind = TextFileKind::kDisk;
+  int fd = -1;
+  // Reading: the file system has no more bytes to give.
+  bool dataEnded = false;
+  char buffer[kTextBufferSize] = {};
+  // Reading: next byte to hand out, and valid bytes in the buffer.
+  // Writing: position is unused, fill is the number of bytes waiting.
+  std::size_t position = 0;
+  std::size_t fill = 0;
+};
+
+extern unsigned pendingIoError;
+extern TextFile ConsoleIn;
+extern TextFile ConsoleOut;
+// Set by the break key (Ctrl-C, SIGINT); acted upon after every key that
+// ConsoleIn takes and every time ConsoleOut shows output.
+extern volatile std::sig_atomic_t breakRequested;
+
+// Binds the path, cut to its first 79 characters; the file becomes Closed.
+// REQUIRES: the file is not open.
+void AssignPath(TextFile& file, std::string_view path);
+
+// Opening and closing act even while an error is pending; a failure stores
+// its number, replacing an older one. An open of an open file closes it first
+// (writing its waiting bytes).
+void OpenRead(TextFile& file);
+void OpenCreate(TextFile& file);
+void OpenAppend(TextFile& file);
+void CloseFile(TextFile& file);
+
+// Reads the rest of the current line, at most capacity bytes, into out;
+// returns the number of bytes. The CR or 0x1A that stops it stays unread.
+std::size_t ReadTextBytes(TextFile& file, char* out, std::size_t capacity);
+
+template <std::size_t N>
+void ReadText(TextFile& file, BoundedString<N>& result) {
+  char bytes[N];
+  result.Assign(std::string_view(bytes, ReadTextBytes(file, bytes, N)));
+}
+
+// Moves past the next line end (CR, and one LF right after it); stops in
+// front of a 0x1A and at the end of the data.
+void SkipLine(TextFile& file);
+
+template <std::size_t N>
+void ReadLine(TextFile& file, BoundedString<N>& result) {
+  ReadText(file, result);
+  SkipLine(file);
+}
+
+// Skips bytes of 0x20 or less (not 0x1A), then takes the run of bytes above
+// 0x20 that follows, at most maxBytes of it (the rest stays for the next
+// read). Returns false, with an empty token, at the end of the data, at a
+// 0x1A or while an error is pending. REQUIRES: maxBytes <= 64.
+bool ReadNumberToken(TextFile& file, std::size_t maxBytes,
+                     BoundedString<64>& token);
+
+// Parses a whole token: optional sign, then decimal digits in the signed
+// 32-bit range, or '$' and up to 32 bits of hexadecimal digits taken as a
+// two's-complement pattern (negated after a '-').
+bool ParseInt32(std::string_view token, std::int32_t& value);
+
+// One number token (at most 32 bytes); error 106 and 0 for an invalid one;
+// 0 without an error at the end of the data.
+std::int32_t ReadInt32(TextFile& file);
+
+// True at the end of the data or in front of a 0x1A; consumes nothing.
+bool EndOfData(TextFile& file);
+// Consumes bytes of 0x20 or less (not 0x1A) across line ends, then answers
+// as EndOfData.
+bool SeekEndOfData(TextFile& file);
+
+// Writers: right-aligned in width (0: no alignment), never cut.
+void WriteText(TextFile& file, std::string_view text, int width = 0);
+void WriteChar(TextFile& file, char c, int width = 0);
+void WriteInt32(TextFile& file, std::int32_t value, int width = 0);
+// CR LF; on the console, shows the output at once.
+void WriteLineEnd(TextFile& file);
+// Ends a statement without a line end; on the console, shows the output.
+void FinishWrite(TextFile& file);
+
+unsigned TakeIoError();
+// If an error is pending: IoErrorStop with it. The location of the report
+// names the caller's line.
+void CheckIo(std::source_location where = std::source_location::current());
+
+// Clears the terminal; writes nothing when the console output is no terminal.
+void ClearScreen();
+
+// Passes the bytes waiting in a Writing disk file's buffer to the file
+// system, ignoring failures; the file stays open. Used when the program stops
+// early, so the output shows how far it got.
+void FlushWaiting(TextFile& file);
+
+#endif  // VORNA_FRONTEND_TEXT_FILE_H_
