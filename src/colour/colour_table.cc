@@ -1,0 +1,83 @@
+#include "colour/colour_table.h"
+
+#include <new>
+
+#include "frontend/program_stop.h"
+#include "frontend/text_file.h"
+
+namespace {
+
+// A setting is the next number token anywhere ahead; whatever follows it on
+// its line is skipped. Only the low 16 bits are kept.
+std::int16_t ReadSetting(TextFile& file) {
+  std::int32_t value = ReadInt32(file);
+  SkipLine(file);
+  CheckIo();
+  return static_cast<std::int16_t>(value);
+}
+
+// Reads the next line of a record, cut at N bytes. At the end of the data
+// there is no further line: returns false and leaves line as it was. A file's
+// last line end therefore ends its last line and opens no empty one.
+template <std::size_t N>
+bool ReadRecordLine(TextFile& file, BoundedString<N>& line) {
+  bool ended = EndOfData(file);
+  CheckIo();
+  if (ended) return false;
+  ReadLine(file, line);
+  CheckIo();
+  return true;
+}
+
+// Reads the three colour lines after a name; false when the data ends first.
+bool ReadColourValues(TextFile& file, ColourEntry& record) {
+  return ReadRecordLine(file, record.unsung) &&
+         ReadRecordLine(file, record.singing) &&
+         ReadRecordLine(file, record.sung);
+}
+
+}  // namespace
+
+void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
+                     std::int16_t& pauseThreshold) {
+  TextFile file;
+  AssignPath(file, "color.ini");
+  OpenRead(file);
+  CheckIo();
+  leadIn = ReadSetting(file);
+  pauseThreshold = ReadSetting(file);
+
+  table = nullptr;
+  ColourEntry record;
+  // An incomplete last record is no colour definition: dropping it makes a
+  // caption that uses it end in the unknown-colour stop, which names it,
+  // instead of writing empty colour values.
+  while (ReadRecordLine(file, record.name) && !(record.name == "End") &&
+         ReadColourValues(file, record)) {
+    ColourEntry* entry = new (std::nothrow) ColourEntry(record);
+    if (entry == nullptr) IoErrorStop(kErrorOutOfMemory);
+    entry->next = table;
+    table = entry;
+  }
+  CloseFile(file);
+  CheckIo();
+}
+
+void FindColour(const ColourTable& table, const BoundedString<255>& name,
+                ColourEntry& result) {
+  for (const ColourEntry* entry = table; entry != nullptr;
+       entry = entry->next) {
+    if (entry->name.view() == name.view()) {
+      result = *entry;
+      return;
+    }
+  }
+  BoundedString<255> message(" ** Erreur : Couleur inconnue : ");
+  message.Append(name.view());
+  WriteText(ConsoleOut, message.view());
+  WriteLineEnd(ConsoleOut);
+  CheckIo();
+  SkipLine(ConsoleIn);
+  CheckIo();
+  HandledStop();
+}
