@@ -1,0 +1,374 @@
+#include "sami/sync_generator.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "colour/caption_writers.h"
+#include "colour/colour_table.h"
+#include "frontend/program_stop.h"
+#include "sami/caption_reader.h"
+#include "sami/document_frame.h"
+
+namespace {
+
+// Times wrap in 32 bits: no time computation checks for overflow, so the
+// arithmetic goes through unsigned values, whose wrapping is defined.
+std::int32_t AddTime(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) +
+                                   static_cast<std::uint32_t>(b));
+}
+
+std::int32_t SubtractTime(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) -
+                                   static_cast<std::uint32_t>(b));
+}
+
+void WriteConsoleLine(std::string_view text) {
+  WriteText(ConsoleOut, text);
+  WriteLineEnd(ConsoleOut);
+  CheckIo();
+}
+
+// How a row shows a caption line: whole in the unsung colour, or with
+// syllable j singing, or sung up to and including syllable j.
+enum class Rendering { kPlain, kSinging, kSung };
+
+struct Row {
+  const CaptionLine* line;
+  Rendering rendering;
+  std::int16_t j;
+};
+
+// The generator's state for one run. The frame table positions are nodes
+// of the table; the table itself is never changed.
+struct SyncGenerator {
+  SyncGenerator(TextFile& out, const BoundedString<255>& name)
+      : output(out), baseName(name) {}
+
+  TextFile& output;
+  const BoundedString<255>& baseName;
+  ColourTable table = nullptr;
+  ColourEntry currentColour;
+  // Widened once; every time computation is signed 32-bit.
+  std::int32_t leadIn = 0;
+  std::int32_t pauseThreshold = 0;
+  CaptionLine currentLine;
+  CaptionLine nextLine;
+  bool topRowCurrent = true;
+  bool introPending = false;
+  FrameTable entryCursor = nullptr;
+  FrameTable lastEntry = nullptr;
+  std::int32_t nextLineTime = 0;
+};
+
+void WriteOutput(SyncGenerator& g, std::string_view text) {
+  WriteText(g.output, text);
+  FinishWrite(g.output);
+  CheckIo();
+}
+
+void EndOutputLine(SyncGenerator& g) {
+  WriteLineEnd(g.output);
+  CheckIo();
+}
+
+void WriteHead(SyncGenerator& g, std::int32_t time) {
+  WriteText(g.output, "<SYNC Start=");
+  WriteInt32(g.output, time);
+  WriteText(g.output, "MS><P Class=KRCC>");
+  FinishWrite(g.output);
+  CheckIo();
+}
+
+// The empty row, with the line end that follows it.
+void WritePlaceholder(SyncGenerator& g) {
+  WriteText(g.output, "\\n ");
+  WriteLineEnd(g.output);
+  CheckIo();
+}
+
+// A caption line in font runs; the writer ends the output line itself.
+void WriteRow(SyncGenerator& g, const Row& row) {
+  const BoundedString<255> text(row.line->text.view());
+  switch (row.rendering) {
+    case Rendering::kPlain:
+      WritePlainLine(g.output, text, row.line->charCount, g.table,
+                     g.currentColour);
+      break;
+    case Rendering::kSinging:
+      WriteSingingLine(g.output, text, row.line->charCount, row.j, g.table,
+                       g.currentColour);
+      break;
+    case Rendering::kSung:
+      WriteSungLine(g.output, text, row.line->charCount, row.j, g.table,
+                    g.currentColour);
+      break;
+  }
+}
+
+// head, X, "<br>", "\n ", [E], [E]: a line alone in the upper row.
+void WriteUpperRowBlock(SyncGenerator& g, std::int32_t time, const Row& row) {
+  WriteHead(g, time);
+  WriteRow(g, row);
+  WriteOutput(g, "<br>");
+  WritePlaceholder(g);
+  EndOutputLine(g);
+}
+
+// head, "\n ", [E], [E]: the display cleared.
+void WriteClearBlock(SyncGenerator& g, std::int32_t time) {
+  WriteHead(g, time);
+  WritePlaceholder(g);
+  EndOutputLine(g);
+}
+
+// A singing, pause, end or spare-entry block of currentLine in its row;
+// the other row previews nextLine or stays empty. Only the upper-row shape
+// of a line that is not the last, without preview, has no empty line after
+// it.
+void WriteSyllableBlock(SyncGenerator& g, std::int32_t time, const Row& row,
+                        bool previewed, bool lastLine) {
+  const Row preview{&g.nextLine, Rendering::kPlain, 0};
+  if (g.topRowCurrent && lastLine) {
+    WriteUpperRowBlock(g, time, row);
+    return;
+  }
+  WriteHead(g, time);
+  if (g.topRowCurrent) {
+    WriteRow(g, row);
+    WriteOutput(g, "<br>");
+    if (previewed) {
+      WriteRow(g, preview);
+      EndOutputLine(g);
+    } else {
+      WritePlaceholder(g);
+    }
+    return;
+  }
+  if (previewed) {
+    WriteRow(g, preview);
+  } else {
+    WritePlaceholder(g);
+  }
+  WriteOutput(g, "<br>");
+  WriteRow(g, row);
+  EndOutputLine(g);
+}
+
+// A silence of more than pauseThreshold after the syllable of entry.
+bool FollowedByPause(const SyncGenerator& g, FrameTable entry) {
+  return entry->next != nullptr &&
+         SubtractTime(entry->next->item->start, entry->item->finish) >
+             g.pauseThreshold;
+}
+
+void StartProgressLine(std::int16_t markCount) {
+  WriteText(ConsoleOut, "& = ");
+  WriteInt32(ConsoleOut, markCount, 4);
+  WriteText(ConsoleOut, " : ");
+  FinishWrite(ConsoleOut);
+  CheckIo();
+}
+
+void ShowSyllableDone() {
+  WriteText(ConsoleOut, "+");
+  FinishWrite(ConsoleOut);
+  CheckIo();
+}
+
+// The frame table's limits: one entry per syllable mark, at least one entry
+// after the entries of every caption line but the last (it gives the next
+// line's appearance time), and at least one entry. The caption text is read
+// ahead on a second file, through the same caption reader as the generation,
+// from where the frame table builder left captionFile; captionFile itself
+// does not move. A table that breaks the limits is the handled stop: no
+// block is written and no entry beyond the table is ever read.
+std::int64_t CountEntries(FrameTable entry) {
+  std::int64_t count = 0;
+  for (; entry != nullptr; entry = entry->next) ++count;
+  return count;
+}
+
+// Stand-ins for the text file layer's read offset until it offers one.
+std::int64_t CaptionReadOffset(const TextFile& file) {
+  off_t consumed = lseek(file.fd, 0, SEEK_CUR);
+  return static_cast<std::int64_t>(consumed) -
+         static_cast<std::int64_t>(file.fill - file.position);
+}
+
+void OpenCaptionCopyAt(TextFile& copy, std::int64_t offset) {
+  OpenRead(copy);
+  if (pendingIoError == 0 &&
+      lseek(copy.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    pendingIoError = kErrorDeviceFailure;
+  }
+}
+
+void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
+                            std::string_view reason) {
+  WriteConsoleLine(" ** Erreur : pas assez d'entrees dans le fichier \".frm\"");
+  WriteText(ConsoleOut, "    marques de syllabe : ");
+  WriteInt32(ConsoleOut, static_cast<std::int32_t>(markCount));
+  WriteText(ConsoleOut, ", entrees : ");
+  WriteInt32(ConsoleOut, static_cast<std::int32_t>(entryCount));
+  WriteLineEnd(ConsoleOut);
+  CheckIo();
+  WriteConsoleLine(reason);
+  SkipLine(ConsoleIn);
+  CheckIo();
+  HandledStop();
+}
+
+void CheckFrameTableLimits(TextFile& captionFile, FrameTable firstEntry) {
+  // A caption text that is not open is left to the generator's own first
+  // read, which stops the program before any entry is used.
+  if (captionFile.mode != TextFileMode::kReading) return;
+  TextFile ahead;
+  AssignPath(ahead, captionFile.path.view());
+  OpenCaptionCopyAt(ahead, CaptionReadOffset(captionFile));
+  CheckIo();
+  CaptionReader reader(ahead);
+  const CaptionTally tally = TallyCaptionText(reader);
+  CloseFile(ahead);
+  CheckIo();
+
+  const std::int64_t entryCount = CountEntries(firstEntry);
+  if (tally.markCount > entryCount) {
+    StopOnFrameTableLimits(tally.markCount, entryCount,
+                           "    il faut une entree par marque de syllabe");
+  }
+  if (entryCount == 0) {
+    StopOnFrameTableLimits(tally.markCount, entryCount,
+                           "    il faut au moins une entree");
+  }
+  // Here markCount <= entryCount; only a last line without syllable marks
+  // can leave the line before it without its look-ahead entry.
+  if (tally.lineCount > 1 &&
+      tally.markCount - tally.lastLineMarks + 1 > entryCount) {
+    StopOnFrameTableLimits(
+        tally.markCount, entryCount,
+        "    la derniere ligne n'a pas de syllabe : il faut une entree de plus");
+  }
+}
+
+void LoadColours(SyncGenerator& g) {
+  WriteConsoleLine("--- chargement des couleur (color.ini) ---");
+  std::int16_t leadIn = 0;
+  std::int16_t pauseThreshold = 0;
+  LoadColourTable(g.table, leadIn, pauseThreshold);
+  g.leadIn = leadIn;
+  g.pauseThreshold = pauseThreshold;
+  FindColour(g.table, BoundedString<255>("c1"), g.currentColour);
+  WriteConsoleLine("");
+  WriteConsoleLine("  ** chargement des couleur termine");
+  WriteConsoleLine("--- generation du fichier \"smi\" ---");
+  WriteConsoleLine("");
+}
+
+void WriteOpeningBlock(SyncGenerator& g) {
+  std::int32_t time = SubtractTime(g.entryCursor->item->start, g.leadIn);
+  if (time < 0) time = 0;
+  WriteUpperRowBlock(g, time, Row{&g.currentLine, Rendering::kPlain, 0});
+}
+
+// The blocks of currentLine, which has a following line in nextLine, and
+// the line change after it.
+void WriteCaptionLine(SyncGenerator& g) {
+  const CaptionLine& line = g.currentLine;
+  FrameTable ahead = g.entryCursor;
+  for (std::int16_t k = 0; k < line.markCount; ++k) ahead = ahead->next;
+  g.nextLineTime = SubtractTime(ahead->item->start, g.leadIn);
+
+  StartProgressLine(line.markCount);
+  g.lastEntry = g.entryCursor;
+  for (std::int16_t j = 1; j <= line.markCount; ++j) {
+    const FrameTable entry = g.entryCursor;
+    const bool previewed = g.nextLineTime <= entry->item->finish;
+    WriteSyllableBlock(g, entry->item->start,
+                       Row{&line, Rendering::kSinging, j}, previewed, false);
+    if (FollowedByPause(g, entry)) {
+      WriteSyllableBlock(g, entry->item->finish,
+                         Row{&line, Rendering::kSung, j}, previewed, false);
+    }
+    g.lastEntry = entry;
+    g.entryCursor = entry->next;
+    ShowSyllableDone();
+  }
+
+  const std::int32_t lastFinish = g.lastEntry->item->finish;
+  if (g.nextLineTime > lastFinish) {
+    WriteClearBlock(g, AddTime(lastFinish, 1));
+    g.topRowCurrent = true;
+    if (g.introPending) {
+      InsertIntro(g.output, g.baseName);
+      g.introPending = false;
+    }
+    WriteUpperRowBlock(g, AddTime(g.nextLineTime, 1),
+                       Row{&g.nextLine, Rendering::kPlain, 0});
+  } else {
+    g.topRowCurrent = !g.topRowCurrent;
+  }
+  WriteLineEnd(ConsoleOut);
+  CheckIo();
+}
+
+// The blocks of the last caption line, which has no line to preview.
+void WriteLastCaptionLine(SyncGenerator& g) {
+  const CaptionLine& line = g.currentLine;
+  StartProgressLine(line.markCount);
+  for (std::int16_t j = 1; j <= line.markCount; ++j) {
+    const FrameTable entry = g.entryCursor;
+    WriteSyllableBlock(g, entry->item->start,
+                       Row{&line, Rendering::kSinging, j}, false, true);
+    if (FollowedByPause(g, entry)) {
+      WriteSyllableBlock(g, entry->item->finish,
+                         Row{&line, Rendering::kSung, j}, false, true);
+    }
+    if (entry->next == nullptr) {
+      WriteSyllableBlock(g, entry->item->finish,
+                         Row{&line, Rendering::kSung, j}, false, true);
+    }
+    g.entryCursor = entry->next;
+    ShowSyllableDone();
+  }
+  // Exactly one entry left over shows the line sung once more at its end;
+  // none, or two and more, show nothing.
+  if (g.entryCursor != nullptr && g.entryCursor->next == nullptr) {
+    WriteSyllableBlock(g, g.entryCursor->item->finish,
+                       Row{&line, Rendering::kSung, line.markCount}, false,
+                       true);
+  }
+}
+
+}  // namespace
+
+void GenerateSync(TextFile& captionFile, TextFile& output,
+                  FrameTable firstEntry, const BoundedString<255>& baseName) {
+  SyncGenerator g(output, baseName);
+  LoadColours(g);
+  CheckFrameTableLimits(captionFile, firstEntry);
+  OpenAppend(output);
+  CheckIo();
+  g.entryCursor = firstEntry;
+
+  CaptionReader reader(captionFile);
+  ReadFirstCaptionLine(reader, g.currentLine,
+                       [&] { InsertIntro(output, baseName); });
+  WriteOpeningBlock(g);
+  bool introPassed = false;
+  while (ReadNextCaptionLine(reader, g.nextLine, introPassed)) {
+    if (introPassed) g.introPending = true;
+    WriteCaptionLine(g);
+    g.currentLine = g.nextLine;
+  }
+  WriteLastCaptionLine(g);
+  CloseDocument(output);
+
+  WriteLineEnd(ConsoleOut);
+  CheckIo();
+  WriteConsoleLine("  ** Fichier \"smi\" genere");
+  SkipLine(ConsoleIn);
+  CheckIo();
+}
