@@ -47,8 +47,7 @@ std::string WorkFolder::Read(std::string_view relative) const {
 
 bool WorkFolder::Exists(std::string_view relative) const {
   std::error_code ignored;
-  return fs::exists(fs::symlink_status(At(relative)), ignored) ||
-         fs::is_symlink(At(relative), ignored);
+  return fs::exists(fs::symlink_status(At(relative), ignored));
 }
 
 void WorkFolder::MakeStandardFolders() const {
