@@ -1,0 +1,313 @@
+// The program run end to end in a temporary working folder: the dialogue,
+// the paths it builds, the stops of the driver and the document frame.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/work_folder.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kTemplate[] = "<SAMI>\r\n<BODY>\r\n";
+const char kColours[] = "1000\r\n500\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n";
+
+Lines Banner() {
+  return {"",
+          "    ####################### ",
+          "    #                     # ",
+          "    #  Vornakelthimbrule  # ",
+          "    #                     # ",
+          "    #     -  V. 6.1 -     # ",
+          "    #                     # ",
+          "    ####################### ",
+          "",
+          "",
+          "",
+          "   ** Presented By Quorel ^_^ ",
+          "   ======================     ",
+          ""};
+}
+
+// The dialogue up to the input marker, which stands on the same screen line
+// as the echo of the name typed.
+Lines Dialogue() {
+  return {"", "", "Les fichiers sources doivent etre dans le dossier \"entree\"",
+          "les fichiers frm et txt doivent avoir le meme nom."};
+}
+Lines Question(const std::string& typed) {
+  return {"", "saisir le nom du fichier source (sans extantion) : ", "",
+          "   > " + typed};
+}
+Lines TemplateMessages() {
+  return {"", "--- ecriture de la base du fichier \"smi\" --- ", "",
+          "  ** base du fichier \"smi\" ecrite"};
+}
+
+Lines Join(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The console from the start of the dialogue on.
+Lines AfterBanner(const ProgramRun& run) {
+  Lines lines = SplitLines(run.console);
+  Lines banner = Banner();
+  EXPECT_GE(lines.size(), banner.size());
+  if (lines.size() < banner.size()) return {};
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + banner.size()), banner);
+  return Lines(lines.begin() + banner.size(), lines.end());
+}
+
+bool IsErrorReport(const std::string& line, const std::string& number) {
+  return std::regex_match(
+      line, std::regex("Runtime error " + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\."));
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.MakeStandardFolders();
+    folder_.Write("standard.smi", kTemplate);
+    folder_.Write("color.ini", kColours);
+  }
+
+  // A song named name: the rate in its first line, one caption line.
+  void WriteSong(const std::string& name) const {
+    folder_.Write("entree/" + name + ".txt", "25\r\n&Sing &a &song\r\n");
+    folder_.Write("entree/" + name + ".frm", "50 60\r\n61 70\r\n90 100\r\n");
+  }
+
+  WorkFolder folder_;
+};
+
+const char kSongBlocks[] =
+    "<SYNC Start=1000MS><P Class=KRCC><font color=#FFFFFF>Sing a song</font>\r\n"
+    "<br>\\n \r\n\r\n"
+    "<SYNC Start=2000MS><P Class=KRCC><font color=#0000FF></font>"
+    "<font color=#FF0000>Sing </font><font color=#FFFFFF>a song</font>\r\n"
+    "<br>\\n \r\n\r\n"
+    "<SYNC Start=2440MS><P Class=KRCC><font color=#0000FF>Sing </font>"
+    "<font color=#FF0000>a </font><font color=#FFFFFF>song</font>\r\n"
+    "<br>\\n \r\n\r\n"
+    "<SYNC Start=2800MS><P Class=KRCC><font color=#0000FF>Sing a </font>"
+    "<font color=#FFFFFF>song</font>\r\n"
+    "<br>\\n \r\n\r\n"
+    "<SYNC Start=3600MS><P Class=KRCC><font color=#0000FF>Sing a </font>"
+    "<font color=#FF0000>song</font><font color=#FFFFFF></font>\r\n"
+    "<br>\\n \r\n\r\n"
+    "<SYNC Start=4000MS><P Class=KRCC><font color=#0000FF>Sing a song</font>"
+    "<font color=#FFFFFF></font>\r\n"
+    "<br>\\n \r\n\r\n"
+    "\r\n</body></sami>\r\n";
+
+TEST_F(DriverTest, CompleteRun) {
+  WriteSong("demo");
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
+  EXPECT_EQ(run.exitCode, 0);
+  Lines expected = Join(
+      {Dialogue(), Question("demo"), TemplateMessages(),
+       {"", "--- initialisation du tableau de frame ---", "",
+        "nombre de frame par seconde de la video :  2.5000000000E+01",
+        "  ** Le tableau de frame a ete initialise avec succes",
+        "--- chargement des couleur (color.ini) ---", "",
+        "  ** chargement des couleur termine",
+        "--- generation du fichier \"smi\" ---", "", "& =    3 : +++",
+        "  ** Fichier \"smi\" genere", ""}});
+  EXPECT_EQ(AfterBanner(run), expected);
+  EXPECT_EQ(folder_.Read("sortie/demo.smi"), std::string(kTemplate) + kSongBlocks);
+}
+
+TEST_F(DriverTest, MissingCaptionTextAsksAgain) {
+  WriteSong("demo");
+  ProgramRun run = RunProgramIn(folder_, "nothing\r\nstill nothing\ndemo\r\n\r\n");
+  EXPECT_EQ(run.exitCode, 0);
+  Lines head = Join({Dialogue(), Question("nothing"), {"Fichier inexistant"},
+                     Question("still nothing"), {"Fichier inexistant"},
+                     Question("demo"), TemplateMessages()});
+  Lines lines = AfterBanner(run);
+  ASSERT_GE(lines.size(), head.size());
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + head.size()), head);
+  EXPECT_TRUE(folder_.Exists("sortie/demo.smi"));
+  EXPECT_FALSE(folder_.Exists("sortie/nothing.smi"));
+}
+
+// The name is used as typed: empty, with blanks, or long enough that the
+// 60-character path cut eats into the extension.
+TEST_F(DriverTest, PathsBuiltFromTheNameAsTyped) {
+  const std::string fifty(50, 'n');
+  struct Case {
+    std::string typed;
+    std::string caption, frames, output;
+  } cases[] = {
+      {"", "entree/.txt", "entree/.frm", "sortie/.smi"},
+      {" two words ", "entree/ two words .txt", "entree/ two words .frm",
+       "sortie/ two words .smi"},
+      {fifty, "entree/" + fifty + ".tx", "entree/" + fifty + ".fr",
+       "sortie/" + fifty + ".sm"},
+      {std::string(60, 'x'), "entree/" + std::string(53, 'x'),
+       "entree/" + std::string(53, 'x'), "sortie/" + std::string(53, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("name '" + c.typed + "'");
+    WorkFolder folder;
+    folder.MakeStandardFolders();
+    folder.Write("standard.smi", kTemplate);
+    folder.Write("color.ini", kColours);
+    if (c.frames != c.caption) {
+      folder.Write(c.caption, "25\r\n&Sing &a &song\r\n");
+      folder.Write(c.frames, "50 60\r\n61 70\r\n90 100\r\n");
+    } else {
+      // One file serves as caption text (rate 50, one empty caption line)
+      // and as frame list.
+      folder.Write(c.caption, "50 60\r\n");
+    }
+    ProgramRun run = RunProgramIn(folder, c.typed + "\r\n\r\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(folder.Read(c.output).substr(0, sizeof kTemplate - 1), kTemplate);
+  }
+}
+
+TEST_F(DriverTest, MissingFrameListStopsWithoutOutput) {
+  folder_.Write("entree/demo.txt", "25\r\n&a\r\n");
+  ProgramRun run = RunProgramIn(folder_, "demo\r\nanything\r\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(AfterBanner(run),
+            Join({Dialogue(), Question("demo"),
+                  {"Fichier \".frm\" inexistant", "anything"}}));
+  EXPECT_FALSE(folder_.Exists("sortie/demo.smi"));
+}
+
+TEST_F(DriverTest, MissingOutputFolderIsError3) {
+  WriteSong("demo");
+  rmdir(folder_.At("sortie").c_str());
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
+  EXPECT_EQ(run.exitCode, 3);
+  Lines lines = AfterBanner(run);
+  Lines head = Join({Dialogue(), Question("demo")});
+  ASSERT_EQ(lines.size(), head.size() + 1);
+  EXPECT_EQ(Lines(lines.begin(), lines.end() - 1), head);
+  EXPECT_TRUE(IsErrorReport(lines.back(), "003")) << lines.back();
+}
+
+TEST_F(DriverTest, OutputNamedLikeAFolderIsError5) {
+  WriteSong("demo");
+  folder_.MakeFolder("sortie/demo.smi");
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_TRUE(IsErrorReport(SplitLines(run.console).back(), "005"));
+}
+
+TEST_F(DriverTest, MissingInputFolderIsError3AfterTheRateQuestion) {
+  rmdir(folder_.At("entree").c_str());
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n");
+  EXPECT_EQ(run.exitCode, 3);
+  Lines lines = AfterBanner(run);
+  Lines head = Join({Dialogue(), Question("demo"), TemplateMessages(),
+                     {"", "--- initialisation du tableau de frame ---", ""}});
+  ASSERT_EQ(lines.size(), head.size() + 1);
+  EXPECT_EQ(Lines(lines.begin(), lines.end() - 1), head);
+  // The report follows the question on the same screen line.
+  const std::string question = "nombre de frame par seconde de la video : ";
+  EXPECT_EQ(lines.back().substr(0, question.size()), question);
+  EXPECT_TRUE(IsErrorReport(lines.back().substr(question.size()), "003"))
+      << lines.back();
+  EXPECT_EQ(folder_.Read("sortie/demo.smi"), kTemplate);
+}
+
+TEST_F(DriverTest, MissingTemplateIsError2WithEmptyOutput) {
+  WriteSong("demo");
+  unlink(folder_.At("standard.smi").c_str());
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
+  EXPECT_EQ(run.exitCode, 2);
+  Lines lines = AfterBanner(run);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(IsErrorReport(lines.back(), "002")) << lines.back();
+  EXPECT_EQ(lines[lines.size() - 2], "--- ecriture de la base du fichier \"smi\" --- ");
+  EXPECT_EQ(folder_.Read("sortie/demo.smi"), "");
+}
+
+// The head is copied line by line, each line cut at 150 bytes and ended with
+// CR LF; 0x1A ends the template.
+TEST_F(DriverTest, TemplateCopiedLineByLine) {
+  const std::string longLine(200, 'L');
+  struct Case {
+    const char* what;
+    std::string bytes, head;
+  } cases[] = {
+      {"empty lines and indentation", "<SAMI>\r\n\r\n  <BODY>\r\n\t\r\n",
+       "<SAMI>\r\n\r\n  <BODY>\r\n\t\r\n"},
+      {"a 200-character line", longLine + "\r\nnext\r\n",
+       longLine.substr(0, 150) + "\r\nnext\r\n"},
+      {"no final line end", "<SAMI>\r\n<BODY>", "<SAMI>\r\n<BODY>\r\n"},
+      {"a lone CR", "<SAMI>\r<BODY>\r\n", "<SAMI>\r\n<BODY>\r\n"},
+      {"0x1A", "<SAMI>\r\n<BO\x1A" "DY>\r\n", "<SAMI>\r\n<BO\r\n"},
+      {"bare LF", "a\nb\nc\n", "a\nb\nc\n\r\n"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder_.Write("standard.smi", c.bytes);
+    WriteSong("demo");
+    ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(folder_.Read("sortie/demo.smi"), c.head + kSongBlocks);
+  }
+}
+
+TEST_F(DriverTest, IntroBlockAtTheStart) {
+  folder_.Write("entree/demo.txt", "25\r\n<intro>\r\n&Sing &a &song\r\n");
+  folder_.Write("entree/demo.frm", "50 60\r\n61 70\r\n90 100\r\n");
+  const std::string longLine(300, 'i');
+  folder_.Write("entree/demo.int",
+                "\r\n  <SYNC Start=0>\r\n\t\r\n\tTitle  \r\n" + longLine + "\r\n\r\n");
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(folder_.Read("sortie/demo.smi"),
+            std::string(kTemplate) + "\r\n\r\n<SYNC Start=0>\r\nTitle  \r\n" +
+                longLine.substr(0, 255) + "\r\n\r\n\r\n" + kSongBlocks);
+}
+
+TEST_F(DriverTest, IntroFileEmptyOrMissing) {
+  folder_.Write("entree/demo.txt", "25\r\n<intro>\r\n&Sing &a &song\r\n");
+  folder_.Write("entree/demo.frm", "50 60\r\n61 70\r\n90 100\r\n");
+  folder_.Write("entree/demo.int", " \r\n\r\n");
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
+  EXPECT_EQ(folder_.Read("sortie/demo.smi"),
+            std::string(kTemplate) + "\r\n\r\n\r\n\r\n" + kSongBlocks);
+
+  unlink(folder_.At("entree/demo.int").c_str());
+  run = RunProgramIn(folder_, "demo\r\n\r\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(folder_.Read("sortie/demo.smi"), std::string(kTemplate) + kSongBlocks);
+  Lines lines = SplitLines(run.console);
+  Lines generation = {"--- generation du fichier \"smi\" ---", "", "",
+                      "Fichier \".int\" inexistant", "& =    3 : +++"};
+  auto at = std::search(lines.begin(), lines.end(), generation.begin(),
+                        generation.end());
+  EXPECT_NE(at, lines.end());
+}
+
+// A closed input never hangs the program: one empty line after the end, then
+// the program ends as on a break.
+TEST_F(DriverTest, InputThatEndsEarly) {
+  ProgramRun run = RunProgramIn(folder_, "");
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(AfterBanner(run),
+            Join({Dialogue(), Question(""), {"Fichier inexistant"},
+                  Question("^C")}));
+
+  WriteSong("demo");
+  run = RunProgramIn(folder_, "demo");
+  EXPECT_EQ(run.exitCode, 0) << "the final wait passes on a closed input";
+  EXPECT_EQ(folder_.Read("sortie/demo.smi"), std::string(kTemplate) + kSongBlocks);
+}
+
+}  // namespace
