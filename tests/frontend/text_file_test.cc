@@ -1,0 +1,494 @@
+// The text file layer on disk files: line ends, 0x1A, number tokens, the
+// pending error, reopening, appending, widths and the error numbers.
+
+#include "frontend/text_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/console.h"
+#include "frontend/program_stop.h"
+#include "support/work_folder.h"
+
+namespace {
+
+// Runs each test inside a fresh working folder with the console bound to
+// /dev/null, so relative paths and the pending error start clean.
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    savedCwd_ = cwd;
+    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+    null_ = open("/dev/null", O_RDWR);
+    ASSERT_GE(null_, 0);
+    ResetTextLayerForTest(null_, null_);
+  }
+  void TearDown() override {
+    pendingIoError = 0;
+    EXPECT_EQ(chdir(savedCwd_.c_str()), 0);
+    close(null_);
+  }
+
+  // Writes the bytes to name and opens it for reading.
+  void OpenWith(TextFile& file, const std::string& name, const std::string& bytes) {
+    folder_.Write(name, bytes);
+    AssignPath(file, name);
+    OpenRead(file);
+    ASSERT_EQ(TakeIoError(), 0u);
+  }
+
+  // Creates name, runs the writes on it, closes it and returns its bytes.
+  std::string Written(const std::function<void(TextFile&)>& writes,
+                      const std::string& name = "out.txt") {
+    TextFile out;
+    AssignPath(out, name);
+    OpenCreate(out);
+    writes(out);
+    CloseFile(out);
+    EXPECT_EQ(TakeIoError(), 0u);
+    return folder_.Read(name);
+  }
+
+  template <std::size_t N = 250>
+  std::string Line(TextFile& file) {
+    BoundedString<N> line;
+    ReadLine(file, line);
+    return line.str();
+  }
+
+  WorkFolder folder_;
+  std::string savedCwd_;
+  int null_ = -1;
+};
+
+struct IntRead {
+  std::int32_t value;
+  unsigned error;
+};
+
+struct IntCase {
+  const char* name;
+  std::string bytes;
+  std::vector<IntRead> reads;  // each read, its error taken after it
+};
+
+TEST_F(TextFileTest, ReadInt32Tokens) {
+  const std::string digits32 = "12345678901234567890123456789012";
+  const IntCase cases[] = {
+      {"two tokens on a line", " 12 34\r\n", {{12, 0}, {34, 0}, {0, 0}}},
+      {"letters after digits", "12abc", {{0, 106}, {0, 0}}},
+      {"hex lower case", "$1f", {{31, 0}}},
+      {"hex mixed case", "$aBcD", {{0xABCD, 0}}},
+      {"negated hex", "-$10", {{-16, 0}}},
+      {"plus sign", "+7", {{7, 0}}},
+      {"largest", "2147483647", {{INT32_MAX, 0}}},
+      {"one past the largest", "2147483648", {{0, 106}}},
+      {"smallest", "-2147483648", {{INT32_MIN, 0}}},
+      {"one below the smallest", "-2147483649", {{0, 106}}},
+      {"sign alone", "+", {{0, 106}}},
+      {"minus alone", "-", {{0, 106}}},
+      {"dollar alone", "$", {{0, 106}}},
+      {"eight F digits", "$FFFFFFFF", {{-1, 0}}},
+      {"top bit pattern", "$80000000", {{INT32_MIN, 0}}},
+      {"negated eight F digits", "-$FFFFFFFF", {{1, 0}}},
+      {"33 bits of hex", "$100000000", {{0, 106}}},
+      {"hex leading zeros", "$00000000001f", {{31, 0}}},
+      {"C hex prefix", "0x10", {{0, 106}}},
+      {"comma inside", "1,2", {{0, 106}}},
+      {"blank lines first", "\r\n\r\n \t\r\n  5\r\n", {{5, 0}, {0, 0}}},
+      {"control bytes separate", "3\x01\x1f" "4", {{3, 0}, {4, 0}}},
+      {"bad token between good ones", "12 abc 7", {{12, 0}, {0, 106}, {7, 0}}},
+      {"40 digits split after 32", digits32 + "12345678", {{0, 106}, {12345678, 0}}},
+      {"32 zeros then the rest", std::string(32, '0') + "00000042", {{0, 0}, {42, 0}}},
+      {"0x1A ends the tokens", "12\x1A" "34", {{12, 0}, {0, 0}, {0, 0}}},
+      {"empty file", "", {{0, 0}, {0, 0}}},
+  };
+  for (const IntCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFile in;
+    OpenWith(in, "numbers.txt", c.bytes);
+    for (std::size_t i = 0; i < c.reads.size(); ++i) {
+      SCOPED_TRACE("read " + std::to_string(i));
+      EXPECT_EQ(ReadInt32(in), c.reads[i].value);
+      EXPECT_EQ(TakeIoError(), c.reads[i].error);
+    }
+  }
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;  // ReadLine results, capacity 250
+  bool endAfter;                   // EndOfData after them
+};
+
+TEST_F(TextFileTest, LineEnds) {
+  const std::string x127(127, 'x');
+  const std::string y300(300, 'y');
+  const LineCase cases[] = {
+      {"CR LF", "abc\r\ndef", {"abc", "def"}, true},
+      {"lone CR", "abc\rdef", {"abc", "def"}, true},
+      {"lone LF is a character", "abc\ndef", {"abc\ndef", ""}, true},
+      {"LF before CR", "abc\n\rdef", {"abc\n", "def"}, true},
+      {"empty line between", "abc\r\n\r\ndef\r\n", {"abc", "", "def"}, true},
+      {"CR then CR LF", "abc\r\r\ndef", {"abc", "", "def"}, true},
+      {"CR LF across the block edge", x127 + "\r\ndef", {x127, "def"}, true},
+      {"line longer than a block", std::string(200, 'z') + "\r\nw",
+       {std::string(200, 'z'), "w"}, true},
+      {"cut at the capacity, rest of the line dropped", y300 + "\r\nnext\r\n",
+       {y300.substr(0, 250), "next"}, true},
+      {"past the end: empty lines", "abc", {"abc", "", ""}, true},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFile in;
+    OpenWith(in, "lines.txt", c.bytes);
+    for (const std::string& expected : c.lines) EXPECT_EQ(Line(in), expected);
+    EXPECT_EQ(EndOfData(in), c.endAfter);
+    EXPECT_EQ(TakeIoError(), 0u);
+  }
+}
+
+TEST_F(TextFileTest, CapacityCutsOnlyTheCurrentLine) {
+  TextFile in;
+  OpenWith(in, "cut.txt", "0123456789\r\nnext line\r\n");
+  EXPECT_EQ(Line<6>(in), "012345");
+  EXPECT_EQ(Line<6>(in), "next l");
+  EXPECT_TRUE(EndOfData(in));
+
+  // ReadText alone leaves the rest of the line for the next read.
+  OpenRead(in);
+  BoundedString<4> part;
+  ReadText(in, part);
+  EXPECT_EQ(part, "0123");
+  ReadText(in, part);
+  EXPECT_EQ(part, "4567");
+  EXPECT_EQ(TakeIoError(), 0u);
+}
+
+TEST_F(TextFileTest, EndOfFileMarkIsNeverPassed) {
+  TextFile in;
+  OpenWith(in, "mark.txt", "ab\x1A" "cd\r\n12\r\n");
+  EXPECT_FALSE(EndOfData(in));
+  EXPECT_EQ(Line(in), "ab");
+  EXPECT_TRUE(EndOfData(in));
+  SkipLine(in);
+  EXPECT_TRUE(EndOfData(in));
+  EXPECT_EQ(ReadInt32(in), 0);
+  EXPECT_EQ(Line(in), "");
+  EXPECT_TRUE(SeekEndOfData(in));
+  EXPECT_EQ(TakeIoError(), 0u);
+
+  // Blanks in front of the mark are skipped, the mark itself is not.
+  OpenWith(in, "mark.txt", " \r\n\t\x1A" "5");
+  EXPECT_FALSE(EndOfData(in));
+  EXPECT_TRUE(SeekEndOfData(in));
+  EXPECT_EQ(ReadInt32(in), 0);
+  EXPECT_EQ(TakeIoError(), 0u);
+}
+
+TEST_F(TextFileTest, SeekEndOfDataLeavesTheFirstNonBlankByte) {
+  TextFile in;
+  OpenWith(in, "seek.txt", " \r\n\t x\r\n");
+  EXPECT_FALSE(SeekEndOfData(in));
+  EXPECT_EQ(Line(in), "x");
+  EXPECT_TRUE(SeekEndOfData(in));
+  EXPECT_EQ(TakeIoError(), 0u);
+}
+
+TEST_F(TextFileTest, EmptyFile) {
+  TextFile in;
+  OpenWith(in, "empty.txt", "");
+  EXPECT_TRUE(EndOfData(in));
+  EXPECT_TRUE(SeekEndOfData(in));
+  EXPECT_EQ(Line(in), "");
+  EXPECT_EQ(ReadInt32(in), 0);
+  SkipLine(in);
+  EXPECT_EQ(TakeIoError(), 0u);
+}
+
+TEST_F(TextFileTest, PendingErrorSilencesEveryReadAndWrite) {
+  TextFile in;
+  OpenWith(in, "in.txt", "x 5 rest\r\nline\r\n");
+  TextFile out;
+  AssignPath(out, "out.txt");
+  OpenCreate(out);
+  WriteText(out, "kept");
+  TextFile closed;
+  AssignPath(closed, "in.txt");
+
+  EXPECT_EQ(ReadInt32(in), 0);
+  ASSERT_EQ(pendingIoError, 106u);
+  EXPECT_EQ(ReadInt32(in), 0);
+  EXPECT_EQ(Line(in), "");
+  EXPECT_TRUE(EndOfData(in));
+  EXPECT_TRUE(SeekEndOfData(in));
+  WriteText(out, "lost");
+  WriteLineEnd(out);
+  WriteText(ConsoleOut, "lost");
+  WriteLineEnd(ConsoleOut);
+  // Faults that would store their own numbers keep the first one.
+  EXPECT_EQ(ReadInt32(closed), 0);
+  WriteText(in, "lost");
+  EXPECT_EQ(pendingIoError, 106u);
+
+  try {
+    CheckIo();
+    ADD_FAILURE() << "CheckIo returned with an error pending";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exitCode, 106);
+  }
+
+  // Closing acts while the error is pending and writes the waiting bytes.
+  CloseFile(out);
+  EXPECT_EQ(out.mode, TextFileMode::kClosed);
+  EXPECT_EQ(folder_.Read("out.txt"), "kept");
+
+  EXPECT_EQ(TakeIoError(), 106u);
+  EXPECT_EQ(TakeIoError(), 0u);
+  CheckIo();
+  // Nothing was consumed while the error was pending.
+  EXPECT_EQ(ReadInt32(in), 5);
+  EXPECT_EQ(Line(in), " rest");
+  EXPECT_EQ(Line(in), "line");
+  EXPECT_EQ(TakeIoError(), 0u);
+}
+
+TEST_F(TextFileTest, ReopenStartsAtTheFirstByte) {
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  TextFile in;
+  OpenWith(in, "again.txt", bytes);
+  EXPECT_EQ(Line(in), "line 0");
+  EXPECT_EQ(ReadInt32(in), 0);  // "line" is no number
+  EXPECT_EQ(TakeIoError(), 106u);
+  OpenRead(in);
+  EXPECT_EQ(Line(in), "line 0");
+  while (!EndOfData(in)) SkipLine(in);  // past several blocks, to the end
+  OpenRead(in);
+  EXPECT_EQ(in.mode, TextFileMode::kReading);
+  EXPECT_EQ(Line(in), "line 0");
+  EXPECT_EQ(Line(in), "line 1");
+  EXPECT_EQ(TakeIoError(), 0u);
+}
+
+TEST_F(TextFileTest, AppendsGiveOneUninterruptedStream) {
+  // Chunk sizes around the 128-byte buffer, so an append falls with the
+  // buffer empty, partly filled and just passed on.
+  const std::size_t sizes[] = {1, 127, 128, 129, 0, 50, 300, 7, 256, 2};
+  std::vector<std::string> chunks;
+  std::string expected;
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    std::string chunk;
+    for (std::size_t k = 0; k < sizes[i]; ++k) {
+      chunk += static_cast<char>('a' + (i * 7 + k) % 26);
+    }
+    chunks.push_back(chunk);
+    expected += chunk + "\r\n";
+  }
+  std::string appended = Written([&](TextFile& out) {
+    for (const std::string& chunk : chunks) {
+      WriteText(out, chunk);
+      WriteLineEnd(out);
+      OpenAppend(out);
+      OpenAppend(out);
+      EXPECT_EQ(out.mode, TextFileMode::kWriting);
+    }
+  });
+  EXPECT_EQ(appended, expected);
+  EXPECT_EQ(Written([&](TextFile& out) {
+              for (const std::string& chunk : chunks) {
+                WriteText(out, chunk);
+                WriteLineEnd(out);
+              }
+            }, "plain.txt"),
+            expected);
+
+  // OpenAppend on a closed existing file continues it; OpenCreate empties it.
+  TextFile out;
+  AssignPath(out, "out.txt");
+  OpenAppend(out);
+  WriteText(out, "tail");
+  CloseFile(out);
+  EXPECT_EQ(folder_.Read("out.txt"), expected + "tail");
+  OpenCreate(out);
+  CloseFile(out);
+  EXPECT_EQ(folder_.Read("out.txt"), "");
+  EXPECT_EQ(TakeIoError(), 0u);
+}
+
+TEST_F(TextFileTest, CloseOfAClosedFile) {
+  TextFile file;
+  AssignPath(file, "never.txt");
+  CloseFile(file);
+  EXPECT_EQ(TakeIoError(), 103u);
+  EXPECT_FALSE(folder_.Exists("never.txt"));
+
+  OpenCreate(file);
+  CloseFile(file);
+  EXPECT_EQ(TakeIoError(), 0u);
+  CloseFile(file);
+  EXPECT_EQ(TakeIoError(), 103u);
+  EXPECT_EQ(file.mode, TextFileMode::kClosed);
+}
+
+TEST_F(TextFileTest, WrongDirection) {
+  TextFile in;
+  OpenWith(in, "in.txt", "5\r\n");
+  TextFile out;
+  AssignPath(out, "out.txt");
+  OpenCreate(out);
+  TextFile closed;
+  AssignPath(closed, "in.txt");
+
+  const struct {
+    const char* name;
+    std::function<void()> op;
+    unsigned error;
+  } cases[] = {
+      {"ReadInt32 on Writing", [&] { EXPECT_EQ(ReadInt32(out), 0); }, 104},
+      {"ReadLine on Writing", [&] { EXPECT_EQ(Line(out), ""); }, 104},
+      {"SkipLine on Writing", [&] { SkipLine(out); }, 104},
+      {"EndOfData on Writing", [&] { EXPECT_TRUE(EndOfData(out)); }, 104},
+      {"SeekEndOfData on Closed", [&] { EXPECT_TRUE(SeekEndOfData(closed)); }, 104},
+      {"ReadLine on ConsoleOut", [&] { EXPECT_EQ(Line(ConsoleOut), ""); }, 104},
+      {"WriteText on Reading", [&] { WriteText(in, "x"); }, 105},
+      {"WriteInt32 on Reading", [&] { WriteInt32(in, 1, 4); }, 105},
+      {"WriteChar on Closed", [&] { WriteChar(closed, 'x'); }, 105},
+      {"WriteLineEnd on Reading", [&] { WriteLineEnd(in); }, 105},
+      {"FinishWrite on ConsoleIn", [&] { FinishWrite(ConsoleIn); }, 105},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.op();
+    EXPECT_EQ(TakeIoError(), c.error);
+  }
+  EXPECT_EQ(ReadInt32(in), 5);
+  CloseFile(out);
+  EXPECT_EQ(folder_.Read("out.txt"), "");
+  EXPECT_EQ(TakeIoError(), 0u);
+}
+
+TEST_F(TextFileTest, Widths) {
+  const struct {
+    std::function<void(TextFile&)> write;
+    std::string bytes;
+  } cases[] = {
+      {[](TextFile& f) { WriteInt32(f, 7, 4); }, "   7"},
+      {[](TextFile& f) { WriteInt32(f, -12, 4); }, " -12"},
+      {[](TextFile& f) { WriteInt32(f, 12345, 4); }, "12345"},
+      {[](TextFile& f) { WriteInt32(f, 0, 0); }, "0"},
+      {[](TextFile& f) { WriteInt32(f, INT32_MIN, 0); }, "-2147483648"},
+      {[](TextFile& f) { WriteInt32(f, INT32_MAX, 4); }, "2147483647"},
+      {[](TextFile& f) { WriteText(f, "abc", 5); }, "  abc"},
+      {[](TextFile& f) { WriteText(f, "abcdef", 3); }, "abcdef"},
+      {[](TextFile& f) { WriteText(f, "abc", 0); }, "abc"},
+      {[](TextFile& f) { WriteText(f, "", 2); }, "  "},
+      {[](TextFile& f) { WriteText(f, "abc", 40); }, std::string(37, ' ') + "abc"},
+      {[](TextFile& f) { WriteText(f, std::string_view("\0\xff\n", 3)); },
+       std::string("\0\xff\n", 3)},
+      {[](TextFile& f) { WriteChar(f, 'x', 0); }, "x"},
+      {[](TextFile& f) { WriteChar(f, 'x', 1); }, "x"},
+      {[](TextFile& f) { WriteChar(f, 'x', 3); }, "  x"},
+      {[](TextFile& f) { WriteLineEnd(f); }, "\r\n"},
+      {[](TextFile& f) { FinishWrite(f); }, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Written(c.write), c.bytes);
+}
+
+TEST_F(TextFileTest, PathIsCutTo79Characters) {
+  const std::string longName(100, 'p');
+  TextFile out;
+  AssignPath(out, longName);
+  EXPECT_EQ(out.path.size(), 79u);
+  OpenCreate(out);
+  WriteText(out, "cut");
+  CloseFile(out);
+  EXPECT_EQ(TakeIoError(), 0u);
+  EXPECT_EQ(folder_.Read(longName.substr(0, 79)), "cut");
+}
+
+TEST_F(TextFileTest, OpenErrorNumbers) {
+  folder_.Write("file.txt", "x");
+  folder_.MakeFolder("folder");
+  const struct {
+    void (*open)(TextFile&);
+    const char* op;
+    const char* path;
+    unsigned error;
+  } cases[] = {
+      {OpenRead, "OpenRead", "missing.txt", 2},
+      {OpenAppend, "OpenAppend", "missing.txt", 2},
+      {OpenRead, "OpenRead", "nofolder/x.txt", 3},
+      {OpenCreate, "OpenCreate", "nofolder/x.txt", 3},
+      {OpenAppend, "OpenAppend", "nofolder/x.txt", 3},
+      {OpenRead, "OpenRead", "folder/deeper/x.txt", 3},
+      {OpenRead, "OpenRead", "file.txt/x.txt", 3},
+      {OpenRead, "OpenRead", "folder", 5},
+      {OpenCreate, "OpenCreate", "folder", 5},
+      {OpenAppend, "OpenAppend", "folder", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + c.path);
+    TextFile file;
+    AssignPath(file, c.path);
+    c.open(file);
+    EXPECT_EQ(TakeIoError(), c.error);
+    EXPECT_EQ(file.mode, TextFileMode::kClosed);
+  }
+  EXPECT_FALSE(folder_.Exists("missing.txt"));
+  EXPECT_EQ(folder_.Read("file.txt"), "x");
+
+  // A failed open of an open file leaves it Closed, not half open.
+  TextFile file;
+  OpenWith(file, "gone.txt", "x");
+  unlink("gone.txt");
+  OpenRead(file);
+  EXPECT_EQ(TakeIoError(), 2u);
+  EXPECT_EQ(file.mode, TextFileMode::kClosed);
+  CloseFile(file);
+  EXPECT_EQ(TakeIoError(), 103u);
+}
+
+TEST_F(TextFileTest, FullDiskGives101) {
+  ASSERT_EQ(symlink("/dev/full", "full.smi"), 0);
+  TextFile out;
+  AssignPath(out, "full.smi");
+
+  // Fewer bytes than a block: the failure shows at CloseFile.
+  OpenCreate(out);
+  ASSERT_EQ(TakeIoError(), 0u);
+  WriteText(out, "short");
+  WriteLineEnd(out);
+  EXPECT_EQ(TakeIoError(), 0u);
+  CloseFile(out);
+  EXPECT_EQ(TakeIoError(), 101u);
+  EXPECT_EQ(out.mode, TextFileMode::kClosed);
+
+  // A full block: the failure shows when it is passed on.
+  OpenCreate(out);
+  WriteText(out, std::string(200, 'b'));
+  EXPECT_EQ(TakeIoError(), 101u);
+  CloseFile(out);
+  TakeIoError();
+
+  // The close that begins an open: the reopen itself still succeeds.
+  OpenCreate(out);
+  WriteText(out, "waiting");
+  OpenAppend(out);
+  EXPECT_EQ(TakeIoError(), 101u);
+  EXPECT_EQ(out.mode, TextFileMode::kWriting);
+  CloseFile(out);
+  EXPECT_EQ(TakeIoError(), 0u);
+}
+
+}  // namespace
