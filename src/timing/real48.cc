@@ -271,21 +271,13 @@ std::string FormatReal48(Real48 value) {
     Multiply(x, Real48FromInt32(10), x);
     --decimalExponent;
   }
-  // The estimate of the exponent, or the rounding of the scaled value, can
-  // leave x at 10 or a little above for values near a power of ten or above
-  // 2^78. The digits are then taken one place further left, so that the echo
-  // still shows the value's own first digits and exponent.
-  constexpr std::uint64_t kTwelveDigits = 1'000'000'000'000;
+  // Now 1 <= x < 10 (x is 0 only for the value 0). Its first 12 digits, cut
+  // off, are rounded to 11 on the 12th; a carry through the first digit
+  // gives 1.0000000000 and a larger exponent.
   std::uint64_t digits = ScaledFloor(x, 11);
-  if (digits >= kTwelveDigits) {
-    digits = ScaledFloor(x, 10);
-    ++decimalExponent;
-  }
-  // Round the 12 digits cut off to 11, a carry through the first digit
-  // giving 1.0000000000 and a larger exponent.
   std::uint64_t kept = digits / 10;
-  if (digits % 10 >= 5 && ++kept == kTwelveDigits / 10) {
-    kept = kTwelveDigits / 100;
+  if (digits % 10 >= 5 && ++kept == 100'000'000'000) {
+    kept = 10'000'000'000;
     ++decimalExponent;
   }
   std::string text(17, ' ');
