@@ -1,0 +1,368 @@
+#include "colour/caption_writers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "frontend/console.h"
+#include "frontend/program_stop.h"
+#include "frontend/text_file.h"
+#include "support/work_folder.h"
+
+namespace {
+
+enum class Writer { kPlain, kSung, kSinging };
+
+// A count that stands for the length of the line.
+constexpr int kWholeLine = -100000;
+
+// The colour marker, as text in the tables below.
+#define M "\xA7"
+
+ColourEntry MakeEntry(std::string_view name, std::string_view unsung,
+                      std::string_view singing, std::string_view sung,
+                      ColourEntry* next) {
+  ColourEntry entry;
+  entry.name = name;
+  entry.unsung = unsung;
+  entry.singing = singing;
+  entry.sung = sung;
+  entry.next = next;
+  return entry;
+}
+
+// The table c2 -> c1 of the worked example, plus an entry whose name holds
+// a syllable mark and a line split mark.
+class CaptionWritersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BindConsole();
+    AssignPath(output_, folder_.At("out.smi"));
+  }
+  void TearDown() override { UnbindConsole(); }
+
+  // The keyboard holds one Enter; the screen is kept for inspection.
+  void BindConsole() {
+    folder_.Write(".keys", "\r\n");
+    keys_ = open(folder_.At(".keys").c_str(), O_RDONLY);
+    screen_ = open(folder_.At(".screen").c_str(),
+                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ResetTextLayerForTest(keys_, screen_);
+  }
+  void UnbindConsole() {
+    ResetTextLayerForTest(0, 1);
+    close(keys_);
+    close(screen_);
+  }
+  void RebindConsole() {
+    UnbindConsole();
+    BindConsole();
+  }
+
+  // Renders line with one writer call into a fresh output file and returns
+  // the file's bytes.
+  std::string Render(Writer writer, std::string_view line, int j = 0,
+                     int count = kWholeLine) {
+    OpenCreate(output_);
+    CheckIo();
+    Call(writer, line, j, count);
+    CloseFile(output_);
+    CheckIo();
+    return folder_.Read("out.smi");
+  }
+
+  void Call(Writer writer, std::string_view line, int j,
+            int count = kWholeLine) {
+    BoundedString<255> text(line);
+    if (count == kWholeLine) count = static_cast<int>(text.size());
+    auto count16 = static_cast<std::int16_t>(count);
+    auto j16 = static_cast<std::int16_t>(j);
+    switch (writer) {
+      case Writer::kPlain:
+        WritePlainLine(output_, text, count, table_, current_);
+        break;
+      case Writer::kSung:
+        WriteSungLine(output_, text, count16, j16, table_, current_);
+        break;
+      case Writer::kSinging:
+        WriteSingingLine(output_, text, count16, j16, table_, current_);
+        break;
+    }
+  }
+
+  std::string Screen() const { return folder_.Read(".screen"); }
+
+  WorkFolder folder_;
+  TextFile output_;
+  ColourEntry c1_ = MakeEntry("c1", "FFFFFF", "FF8000", "00C0FF", nullptr);
+  ColourEntry c2_ = MakeEntry("c2", "C0C0C0", "FF0000", "0000FF", &c1_);
+  ColourEntry marked_ = MakeEntry("x&|y", "111111", "222222", "333333", &c2_);
+  ColourTable table_ = &marked_;
+  ColourEntry current_ = c1_;
+
+ private:
+  int keys_ = -1;
+  int screen_ = -1;
+};
+
+struct WriterCase {
+  const char* label;
+  Writer writer;
+  int j;
+  std::string line;
+  std::string expected;  // without the CR LF that ends every output line
+  int count = kWholeLine;
+};
+
+TEST_F(CaptionWritersTest, WorkedExample) {
+  const std::string line = "&Bon&jour " M "c2" M "&tous";
+  ASSERT_EQ(line.size(), 19u);
+  const WriterCase cases[] = {
+      {"plain", Writer::kPlain, 0, line,
+       "<font color=#FFFFFF>Bonjour </font><font color=#C0C0C0>tous</font>"},
+      {"singing 1", Writer::kSinging, 1, line,
+       "<font color=#00C0FF></font><font color=#FF8000>Bon</font>"
+       "<font color=#FFFFFF>jour </font><font color=#C0C0C0>tous</font>"},
+      // The switch in front of a syllable mark belongs to the syllable
+      // before it: an empty run in c2's singing colour.
+      {"singing 2", Writer::kSinging, 2, line,
+       "<font color=#00C0FF>Bon</font><font color=#FF8000>jour </font>"
+       "<font color=#FF0000></font><font color=#C0C0C0>tous</font>"},
+      {"singing 3", Writer::kSinging, 3, line,
+       "<font color=#00C0FF>Bonjour </font><font color=#0000FF></font>"
+       "<font color=#FF0000>tous</font><font color=#C0C0C0></font>"},
+      {"sung 1", Writer::kSung, 1, line,
+       "<font color=#00C0FF>Bon</font><font color=#FFFFFF>jour </font>"
+       "<font color=#C0C0C0>tous</font>"},
+      {"sung 2", Writer::kSung, 2, line,
+       "<font color=#00C0FF>Bonjour </font><font color=#0000FF></font>"
+       "<font color=#C0C0C0>tous</font>"},
+      {"sung 3", Writer::kSung, 3, line,
+       "<font color=#00C0FF>Bonjour </font><font color=#0000FF>tous</font>"
+       "<font color=#C0C0C0></font>"},
+  };
+  for (const WriterCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Render(c.writer, c.line, c.j), c.expected + "\r\n");
+    EXPECT_EQ(current_.name, "c1");
+  }
+}
+
+// Two calls in a row append to one output and share currentColour.
+TEST_F(CaptionWritersTest, PersistentSwitchChangesCurrentColour) {
+  const std::string line = "&Bon&jour " M "+c2" M "&tous";
+  ASSERT_EQ(line.size(), 20u);
+  OpenCreate(output_);
+  WriteText(output_, "<SYNC>");
+  WriteLineEnd(output_);
+  CheckIo();
+  Call(Writer::kPlain, line, 0);
+  EXPECT_EQ(current_.name, "c2");
+  EXPECT_EQ(current_.sung, "0000FF");
+  Call(Writer::kSinging, line, 1);
+  EXPECT_EQ(current_.name, "c2");
+  CloseFile(output_);
+  CheckIo();
+  EXPECT_EQ(folder_.Read("out.smi"),
+            "<SYNC>\r\n"
+            "<font color=#FFFFFF>Bonjour </font><font color=#C0C0C0>tous</font>"
+            "\r\n"
+            "<font color=#0000FF></font><font color=#FF0000>Bon</font>"
+            "<font color=#C0C0C0>jour </font><font color=#C0C0C0>tous</font>"
+            "\r\n");
+}
+
+TEST_F(CaptionWritersTest, EdgeCases) {
+  const WriterCase cases[] = {
+      {"no marks, plain", Writer::kPlain, 0, "Hello",
+       "<font color=#FFFFFF>Hello</font>"},
+      {"no marks, sung", Writer::kSung, 1, "Hello",
+       "<font color=#00C0FF>Hello</font><font color=#FFFFFF></font>"},
+      {"no marks, singing", Writer::kSinging, 1, "Hello",
+       "<font color=#00C0FF>Hello</font><font color=#FF8000></font>"
+       "<font color=#FFFFFF></font>"},
+      {"prefix, plain", Writer::kPlain, 0, "Oh &Bon&jour",
+       "<font color=#FFFFFF>Oh Bonjour</font>"},
+      {"prefix, singing", Writer::kSinging, 1, "Oh &Bon&jour",
+       "<font color=#00C0FF>Oh </font><font color=#FF8000>Bon</font>"
+       "<font color=#FFFFFF>jour</font>"},
+      {"prefix, sung", Writer::kSung, 1, "Oh &Bon&jour",
+       "<font color=#00C0FF>Oh Bon</font><font color=#FFFFFF>jour</font>"},
+      {"j the last syllable, sung", Writer::kSung, 2, "&Bon&jour",
+       "<font color=#00C0FF>Bonjour</font><font color=#FFFFFF></font>"},
+      {"j the last syllable, singing", Writer::kSinging, 2, "&Bon&jour",
+       "<font color=#00C0FF>Bon</font><font color=#FF8000>jour</font>"
+       "<font color=#FFFFFF></font>"},
+      {"j beyond, sung", Writer::kSung, 3, "&Bon&jour",
+       "<font color=#00C0FF>Bonjour</font><font color=#FFFFFF></font>"},
+      {"j beyond, singing", Writer::kSinging, 3, "&Bon&jour",
+       "<font color=#00C0FF>Bonjour</font><font color=#FF8000></font>"
+       "<font color=#FFFFFF></font>"},
+      {"empty syllable sung", Writer::kSinging, 2, "&a&&b",
+       "<font color=#00C0FF>a</font><font color=#FF8000></font>"
+       "<font color=#FFFFFF>b</font>"},
+      {"after the empty syllable", Writer::kSinging, 3, "&a&&b",
+       "<font color=#00C0FF>a</font><font color=#FF8000>b</font>"
+       "<font color=#FFFFFF></font>"},
+      {"count 0, plain", Writer::kPlain, 0, "&Bon", "<font color=#FFFFFF></font>",
+       0},
+      {"count 0, sung", Writer::kSung, 1, "&Bon",
+       "<font color=#00C0FF></font><font color=#FFFFFF></font>", 0},
+      {"count 0, singing", Writer::kSinging, 1, "&Bon",
+       "<font color=#00C0FF></font><font color=#FF8000></font>"
+       "<font color=#FFFFFF></font>",
+       0},
+      {"count negative", Writer::kPlain, 0, "Bon", "<font color=#FFFFFF></font>",
+       -5},
+      {"count cuts the line", Writer::kPlain, 0, "&Bon&jour",
+       "<font color=#FFFFFF>Bon</font>", 4},
+      {"count beyond the line", Writer::kSinging, 1, "&ab",
+       "<font color=#00C0FF></font><font color=#FF8000>ab</font>"
+       "<font color=#FFFFFF></font>",
+       200},
+      {"switch to the colour in effect", Writer::kPlain, 0, "a" M "c1" M "b",
+       "<font color=#FFFFFF>a</font><font color=#FFFFFF>b</font>"},
+      {"switch in every part", Writer::kSinging, 2,
+       "&a" M "c2" M "b&c" M "c1" M "d&e" M "c2" M "f",
+       "<font color=#00C0FF>a</font><font color=#0000FF>b</font>"
+       "<font color=#FF0000>c</font><font color=#FF8000>d</font>"
+       "<font color=#FFFFFF>e</font><font color=#C0C0C0>f</font>"},
+      {"marks inside a colour name are not counted", Writer::kSinging, 2,
+       "&A" M "x&|y" M "&B",
+       "<font color=#00C0FF>A</font><font color=#333333></font>"
+       "<font color=#222222>B</font><font color=#111111></font>"},
+      {"line split marks are skipped", Writer::kSung, 1, "|&a|b&c|",
+       "<font color=#00C0FF>ab</font><font color=#FFFFFF>c</font>"},
+      {"a + elsewhere is text", Writer::kPlain, 0, "a+b" M "c2" M "+",
+       "<font color=#FFFFFF>a+b</font><font color=#C0C0C0>+</font>"},
+      {"bytes copied unchanged", Writer::kPlain, 0,
+       "<i>\xE9\t\n\x01\x1A</i>",
+       "<font color=#FFFFFF><i>\xE9\t\n\x01\x1A</i></font>"},
+  };
+  for (const WriterCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Render(c.writer, c.line, c.j, c.count), c.expected + "\r\n");
+    EXPECT_EQ(current_.name, "c1");
+  }
+}
+
+// A marker without a closing marker among the rendered bytes is no switch:
+// it is written as text, and the syllable marks after it still count, as
+// they do for the line's mark count.
+TEST_F(CaptionWritersTest, UnclosedMarkerIsText) {
+  const WriterCase cases[] = {
+      {"name without its closing marker", Writer::kPlain, 0, "ab" M "c2",
+       "<font color=#FFFFFF>ab" M "c2</font>"},
+      {"line ending in a marker", Writer::kPlain, 0, "ab" M,
+       "<font color=#FFFFFF>ab" M "</font>"},
+      {"line ending in a marker and +", Writer::kSung, 1, "&ab" M "+",
+       "<font color=#00C0FF>ab" M "+</font><font color=#FFFFFF></font>"},
+      {"marker alone", Writer::kSinging, 1, M,
+       "<font color=#00C0FF>" M "</font><font color=#FF8000></font>"
+       "<font color=#FFFFFF></font>"},
+      {"syllables after it still count", Writer::kSinging, 2,
+       "&a" M "+c2&b&c",
+       "<font color=#00C0FF>a" M "+c2</font><font color=#FF8000>b</font>"
+       "<font color=#FFFFFF>c</font>"},
+      {"after a closed switch", Writer::kPlain, 0, M "c2" M "x" M "c1",
+       "<font color=#FFFFFF></font><font color=#C0C0C0>x" M "c1</font>"},
+      {"closing marker beyond count", Writer::kPlain, 0, "a" M "c2" M "b",
+       "<font color=#FFFFFF>a" M "c2</font>", 4},
+  };
+  for (const WriterCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Render(c.writer, c.line, c.j, c.count), c.expected + "\r\n");
+    EXPECT_EQ(current_.name, "c1");
+    EXPECT_EQ(Screen(), "");
+  }
+}
+
+// The stop leaves the output line unfinished.
+TEST_F(CaptionWritersTest, UnknownColourStopsInTheMiddleOfTheLine) {
+  struct StopCase {
+    const char* label;
+    Writer writer;
+    std::string line;
+    std::string message;
+    std::string written;
+  };
+  ColourEntry emptyNamed = MakeEntry("", "EEEEE1", "EEEEE2", "EEEEE3", &c1_);
+  const StopCase cases[] = {
+      {"empty name", Writer::kPlain, "a" M M "b", "", "<font color=#FFFFFF>a"},
+      {"persistent empty name", Writer::kPlain, "a" M "+" M "b", "",
+       "<font color=#FFFFFF>a"},
+      {"unknown name in the sung part", Writer::kSung, "&xy" M "c3" M "&z",
+       "c3", "<font color=#00C0FF>xy"},
+      {"case matters", Writer::kSinging, "&a" M "C1" M, "C1",
+       "<font color=#00C0FF></font><font color=#FF8000>a"},
+  };
+  table_ = &c1_;
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    RebindConsole();
+    OpenCreate(output_);
+    try {
+      Call(c.writer, c.line, 1);
+      ADD_FAILURE() << "no stop";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.exitCode, 0);
+    }
+    EXPECT_EQ(Screen(),
+              " ** Erreur : Couleur inconnue : " + c.message + "\r\n\r\n");
+    CloseFile(output_);
+    EXPECT_EQ(folder_.Read("out.smi"), c.written);
+  }
+  // With an entry of an empty name, the empty name is a switch.
+  RebindConsole();
+  table_ = &emptyNamed;
+  EXPECT_EQ(Render(Writer::kPlain, "a" M M "b"),
+            "<font color=#FFFFFF>a</font><font color=#EEEEE1>b</font>\r\n");
+}
+
+TEST_F(CaptionWritersTest, OutputThatCannotBeReopenedIsTheErrorReport) {
+  OpenCreate(output_);
+  CheckIo();
+  ASSERT_EQ(unlink(folder_.At("out.smi").c_str()), 0);
+  try {
+    Call(Writer::kPlain, "&a", 0);
+    ADD_FAILURE() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exitCode, 2);
+  }
+  EXPECT_EQ(Screen().rfind("Runtime error 002 at ", 0), 0u) << Screen();
+}
+
+TEST(ReadColourNameTest, CollectsUpToTheStopByte) {
+  struct NameCase {
+    std::string line;
+    std::int16_t position;
+    std::string name;
+    std::int16_t end;
+  };
+  const NameCase cases[] = {
+      {"x" M "ab" M "y", 2, "ab", 5},
+      {M "+c2" M, 2, "c2", 5},
+      {M M, 1, "", 2},
+      {"a" M "&|+" M, 2, "&|+", 6},
+      {M "abc", 1, "abc", 5},    // no stop byte: the rest of the line
+      {"ab" M, 3, "", 4},        // on the last byte
+      {"ab", 5, "", 3},          // beyond the line
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::int16_t position = c.position;
+    BoundedString<255> name("old");
+    ReadColourName(BoundedString<255>(c.line), position, kColourMarker, name);
+    EXPECT_EQ(name.str(), c.name);
+    EXPECT_EQ(position, c.end);
+  }
+}
+
+#undef M
+
+}  // namespace
