@@ -1,0 +1,113 @@
+// The stops: the error report, the break and the handled stop, each shown
+// after the console output still waiting.
+
+#include "frontend/program_stop.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "frontend/console.h"
+#include "frontend/text_file.h"
+#include "support/work_folder.h"
+
+namespace {
+
+// The console writes to a screen file of a temporary folder; the keyboard is
+// empty.
+class ProgramStopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Write("keys", "");
+    in_ = open(folder_.At("keys").c_str(), O_RDONLY);
+    screen_ = open(folder_.At("screen").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(in_, 0);
+    ASSERT_GE(screen_, 0);
+    ResetTextLayerForTest(in_, screen_);
+  }
+  void TearDown() override {
+    pendingIoError = 0;
+    breakRequested = 0;
+    close(in_);
+    close(screen_);
+  }
+
+  // Runs the stop and returns its exit code, -1 if it returned.
+  static int ExitCodeOf(const std::function<void()>& stop) {
+    try {
+      stop();
+    } catch (const ProgramStop& s) {
+      return s.exitCode;
+    }
+    return -1;
+  }
+
+  std::string Screen() const { return folder_.Read("screen"); }
+
+  WorkFolder folder_;
+  int in_ = -1;
+  int screen_ = -1;
+};
+
+const char kLocation[] = "[0-9A-F]{4}:[0-9A-F]{4}";
+
+TEST_F(ProgramStopTest, ErrorReportPadsTheNumberToThreeDigits) {
+  const struct {
+    int n;
+    const char* digits;
+  } cases[] = {{3, "003"}, {2, "002"}, {106, "106"}, {200, "200"}, {5, "005"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    ASSERT_EQ(ftruncate(screen_, 0), 0);
+    ASSERT_EQ(lseek(screen_, 0, SEEK_SET), 0);
+    EXPECT_EQ(ExitCodeOf([&] { IoErrorStop(c.n); }), c.n);
+    EXPECT_TRUE(std::regex_match(
+        Screen(), std::regex(std::string("Runtime error ") + c.digits + " at " +
+                             kLocation + "\\.\r\n")))
+        << Screen();
+  }
+}
+
+TEST_F(ProgramStopTest, LocationNamesTheFileAndTheLine) {
+  std::source_location here = std::source_location::current();
+  std::source_location later = std::source_location::current();
+  std::string first = FormatRuntimeError(3, here);
+  std::string second = FormatRuntimeError(3, later);
+  char line[8];
+  std::snprintf(line, sizeof line, "%04X", static_cast<unsigned>(here.line()));
+  EXPECT_EQ(first.substr(first.size() - 5), std::string(line) + ".");
+  // Same file, same first group; another line, another second group.
+  EXPECT_EQ(first.substr(0, first.size() - 5), second.substr(0, second.size() - 5));
+  EXPECT_NE(first, second);
+}
+
+TEST_F(ProgramStopTest, ReportFollowsTheWaitingConsoleOutput) {
+  // A question written without a line end and not yet shown.
+  WriteText(ConsoleOut, "question : ");
+  EXPECT_EQ(Screen(), "");
+  pendingIoError = 3;
+  EXPECT_EQ(ExitCodeOf([] { CheckIo(); }), 3);
+  EXPECT_TRUE(std::regex_match(
+      Screen(), std::regex(std::string("question : Runtime error 003 at ") +
+                           kLocation + "\\.\r\n")))
+      << Screen();
+}
+
+TEST_F(ProgramStopTest, BreakAndHandledStop) {
+  WriteText(ConsoleOut, "waiting");
+  breakRequested = 1;
+  EXPECT_EQ(ExitCodeOf([] { BreakStop(); }), 255);
+  EXPECT_EQ(breakRequested, 0);
+  EXPECT_EQ(Screen(), "waiting^C\r\n");
+
+  WriteText(ConsoleOut, " done");
+  EXPECT_EQ(ExitCodeOf([] { HandledStop(); }), 0);
+  EXPECT_EQ(Screen(), "waiting^C\r\n done");
+}
+
+}  // namespace
