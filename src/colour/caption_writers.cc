@@ -28,8 +28,8 @@ LineRendering StartLine(TextFile& output, const BoundedString<255>& line,
                    ? static_cast<std::size_t>(count)
                    : line.size();
   }
-  return LineRendering{output, line, line.view().substr(0, rendered),
-                       table,  currentColour, currentColour};
+  std::string_view text = line.view().substr(0, rendered);
+  return LineRendering{output, line, text, table, currentColour, currentColour};
 }
 
 // Reopens the output at its end and writes the first part's opening tag.

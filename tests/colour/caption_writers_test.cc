@@ -349,9 +349,9 @@ TEST(ReadColourNameTest, CollectsUpToTheStopByte) {
       {M "+c2" M, 2, "c2", 5},
       {M M, 1, "", 2},
       {"a" M "&|+" M, 2, "&|+", 6},
-      {M "abc", 1, "abc", 5},    // no stop byte: the rest of the line
-      {"ab" M, 3, "", 4},        // on the last byte
-      {"ab", 5, "", 3},          // beyond the line
+      {M "abc", 1, "abc", 5},  // no stop byte: the rest of the line
+      {"ab" M, 3, "", 4},      // on the last byte
+      {"ab", 5, "", 3},        // beyond the line
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.line);
