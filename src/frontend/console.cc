@@ -140,6 +140,11 @@ ConsoleSession::ConsoleSession(int inFd, int outFd) {
     keys.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
+    // Ctrl-C stays the break key; Ctrl-Z and Ctrl-\ would suspend or kill
+    // the program through the terminal, so they come in as plain control
+    // bytes, which the line editor ignores.
+    keys.c_cc[VSUSP] = _POSIX_VDISABLE;
+    keys.c_cc[VQUIT] = _POSIX_VDISABLE;
     tcsetattr(inFd, TCSANOW, &keys);
   }
 }
