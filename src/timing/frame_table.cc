@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "frontend/program_stop.h"
@@ -44,13 +45,16 @@ void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable) {
     bool ended = SeekEndOfData(frameFile);
     CheckIo();
     if (ended) break;
-    FrameEntry* entry = new (std::nothrow) FrameEntry{};
+    // Held here until the table owns it, so that a stop in between (a bad
+    // number) does not leave an entry nothing can reach.
+    std::unique_ptr<FrameEntry> entry(new (std::nothrow) FrameEntry{});
     if (entry == nullptr) IoErrorStop(kErrorOutOfMemory);
     entry->start = ReadInt32(frameFile);
     entry->finish = ReadInt32(frameFile);
     SkipLine(frameFile);
     CheckIo();
-    ListPush(entry, frameTable);
+    ListPush(entry.get(), frameTable);
+    entry.release();
   }
 }
 

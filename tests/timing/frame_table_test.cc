@@ -1,0 +1,301 @@
+#include "timing/frame_table.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/console.h"
+#include "frontend/program_stop.h"
+#include "frontend/text_file.h"
+#include "support/work_folder.h"
+
+// Defined with the replaced non-throwing operator new in pointer_list_test.cc.
+extern int nothrowAllocationsBeforeFailure;
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+const std::string kHead =
+    "\r\n--- initialisation du tableau de frame ---\r\n\r\n"
+    "nombre de frame par seconde de la video : ";
+const std::string kSuccess =
+    "  ** Le tableau de frame a ete initialise avec succes\r\n";
+
+struct Inputs {
+  // nullopt: the file does not exist and stays Closed, as after a failed
+  // open in the source dialogue.
+  std::optional<std::string> caption = "25\r\n";
+  std::optional<std::string> frames = "";
+  std::string keyboard = "";
+  // With no caption text: its path names a folder that does not exist.
+  bool entreeMissing = false;
+};
+
+struct Outcome {
+  int stopCode = -1;  // -1: BuildFrameTable returned
+  std::string console;
+  Pairs table;
+  std::string nextCaptionLine;  // what the generator would read first
+};
+
+// Runs BuildFrameTable in-process on files of a temporary folder, with the
+// keyboard and the screen bound to files.
+Outcome Build(const Inputs& in) {
+  WorkFolder folder;
+  folder.Write("keyboard", in.keyboard);
+  folder.Write("console", "");
+  int inFd = open(folder.At("keyboard").c_str(), O_RDONLY);
+  int outFd = open(folder.At("console").c_str(), O_WRONLY);
+  ResetTextLayerForTest(inFd, outFd);
+
+  Outcome out;
+  {
+    TextFile captionFile, frameFile;
+    folder.MakeFolder("entree");
+    if (in.caption) folder.Write("entree/x.txt", *in.caption);
+    if (in.frames) folder.Write("entree/x.frm", *in.frames);
+    AssignPath(captionFile, folder.At(in.entreeMissing ? "missing/x.txt"
+                                                       : "entree/x.txt"));
+    if (in.caption) OpenRead(captionFile);
+    AssignPath(frameFile, folder.At("entree/x.frm"));
+    if (in.frames) OpenRead(frameFile);
+    EXPECT_EQ(TakeIoError(), 0u);
+
+    FrameTable table;
+    ListInit(table);
+    try {
+      BuildFrameTable(frameFile, captionFile, table);
+    } catch (const ProgramStop& stop) {
+      out.stopCode = stop.exitCode;
+    }
+    // The program keeps the table to its end; the test frees it.
+    while (!ListIsEmpty(table)) {
+      out.table.emplace_back(table->item->start, table->item->finish);
+      delete table->item;
+      ListDropFirst(table);
+    }
+    if (out.stopCode == -1) {
+      BoundedString<250> line;
+      ReadLine(captionFile, line);
+      out.nextCaptionLine = line.str();
+      EXPECT_TRUE(SeekEndOfData(frameFile));
+      EXPECT_EQ(TakeIoError(), 0u);
+    }
+  }
+  ResetTextLayerForTest(-1, -1);
+  close(inFd);
+  close(outFd);
+  out.console = folder.Read("console");
+  return out;
+}
+
+std::string RateEcho(const std::string& echo) {
+  return kHead + echo + "\r\n" + kSuccess;
+}
+
+TEST(FrameTableTest, ConversionToStrictlyIncreasingMilliseconds) {
+  struct Case {
+    const char* rate;
+    const char* frames;
+    Pairs table;
+  } cases[] = {
+      {"25", "0 10\r\n10 20\r\n20 30\r\n100 100\r\n",
+       {{1, 400}, {401, 800}, {801, 1200}, {4000, 4001}}},
+      {"29.97", "0 1\r\n2 3\r\n30 60\r\n1000 1001\r\n",
+       {{1, 33}, {67, 100}, {1001, 2002}, {33367, 33400}}},
+      {"16", "1 2", {{63, 125}}},      // 62.5 rounds away from zero
+      {"48", "195 200", {{4063, 4167}}},  // 4062.5 once rounded: 4063
+      {"-25", "10 20\r\n30 40\r\n", {{1, 2}, {3, 4}}},
+      {"25", "100 200\r\n50 60\r\n", {{4000, 8000}, {8001, 8002}}},
+      {"25", "-5 -3\r\n", {{1, 2}}},
+      {"1000", "2147483646 2147483646", {{2147483646, 2147483647}}},
+  };
+  for (const Case& c : cases) {
+    Outcome out = Build({.caption = std::string(c.rate) + "\r\nla la\r\n",
+                         .frames = c.frames});
+    EXPECT_EQ(out.stopCode, -1) << c.rate << " / " << c.frames;
+    EXPECT_EQ(out.table, c.table) << c.rate << " / " << c.frames;
+  }
+}
+
+TEST(FrameTableTest, FrameListReading) {
+  struct Case {
+    const char* frames;
+    Pairs table;  // at 25 frames per second
+  } cases[] = {
+      {"10 20\r\n20 30\r\n", {{400, 800}, {801, 1200}}},
+      {"10 20 this is ignored\r\n30 40", {{400, 800}, {1200, 1600}}},
+      {"10\r\n20 30\r\n40 50\r\n", {{400, 800}, {1600, 2000}}},
+      {"10 20\r\n10", {{400, 800}, {801, 802}}},  // finish 0 at the end
+      {"10 20\n30 40\n", {{400, 800}}},  // LF alone ends no line
+      {"10 20\r\n\x1A" "30 40\r\n", {{400, 800}}},
+      {"\r\n\r\n \t\r\n10 20\r\n\r\n", {{400, 800}}},
+      {"10 20\r30 40\r", {{400, 800}, {1200, 1600}}},
+      {"$A 20\r\n", {{400, 800}}},
+      {"", {}},
+      {"\r\n  \r\n", {}},
+  };
+  for (const Case& c : cases) {
+    Outcome out = Build({.frames = c.frames});
+    EXPECT_EQ(out.stopCode, -1) << c.frames;
+    EXPECT_EQ(out.table, c.table) << c.frames;
+    EXPECT_EQ(out.console, RateEcho(" 2.5000000000E+01")) << c.frames;
+  }
+}
+
+TEST(FrameTableTest, RateFromTheCaptionText) {
+  struct Case {
+    const char* caption;
+    const char* echo;
+    const char* nextLine;
+  } cases[] = {
+      {"25\r\nla la\r\n", " 2.5000000000E+01", "la la"},
+      {"25 fps\r\nla la\r\n", " 2.5000000000E+01", "la la"},
+      {"\r\n\r\n  25\r\nla la\r\n", " 2.5000000000E+01", "la la"},
+      {"1 2 3 go\r\nla la\r\n", " 1.0000000000E+00", "la la"},
+      {"23.976\r\nla la\r\n", " 2.3976000000E+01", "la la"},
+      {"-25\r\nla la\r\n", "-2.5000000000E+01", "la la"},
+      {"2.5E1\r\nla la\r\n", " 2.5000000000E+01", "la la"},
+      {"25", " 2.5000000000E+01", ""},
+      {"25\nla la\n", " 2.5000000000E+01", ""},  // the skip eats LF lines
+  };
+  for (const Case& c : cases) {
+    Outcome out = Build({.caption = c.caption, .frames = "10 20\r\n"});
+    EXPECT_EQ(out.stopCode, -1) << c.caption;
+    EXPECT_EQ(out.console, RateEcho(c.echo)) << c.caption;
+    EXPECT_EQ(out.nextCaptionLine, c.nextLine) << c.caption;
+  }
+}
+
+TEST(FrameTableTest, NoRateInTheCaptionTextAsksForIt) {
+  struct Case {
+    std::optional<std::string> caption;
+    const char* nextLine;
+  } cases[] = {
+      {"25fps\r\nla la\r\n", "25fps"},
+      {"0\r\nla la\r\n", "0"},
+      {"la la\r\n", "la la"},
+      {"29,97\r\nla la\r\n", "29,97"},
+      {"1E99\r\n", "1E99"},
+      {"", ""},
+      {"\r\n\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    Outcome out = Build({.caption = c.caption, .frames = "10 20\r\n",
+                         .keyboard = "25\r\n"});
+    EXPECT_EQ(out.stopCode, -1) << *c.caption;
+    EXPECT_EQ(out.console, kHead + "\r\n   > 25\r\n" + kSuccess) << *c.caption;
+    EXPECT_EQ(out.table, (Pairs{{400, 800}})) << *c.caption;
+    EXPECT_EQ(out.nextCaptionLine, c.nextLine) << *c.caption;
+  }
+}
+
+TEST(FrameTableTest, TypedRate) {
+  struct Case {
+    const char* keyboard;
+    const char* shown;  // after the input marker
+    Pairs table;
+  } cases[] = {
+      {"29.97\r\n", "29.97\r\n", {{334, 667}}},
+      {"\r\n25\r\n", "\r\n25\r\n", {{400, 800}}},  // Enter alone: no new marker
+      {"  \r\n 25 and more\r\n", "  \r\n 25 and more\r\n", {{400, 800}}},
+      {"-25\r\n", "-25\r\n", {{1, 2}}},
+  };
+  for (const Case& c : cases) {
+    Outcome out = Build({.caption = "la la\r\n", .frames = "10 20\r\n",
+                         .keyboard = c.keyboard});
+    EXPECT_EQ(out.stopCode, -1) << c.keyboard;
+    EXPECT_EQ(out.console, kHead + "\r\n   > " + c.shown + kSuccess)
+        << c.keyboard;
+    EXPECT_EQ(out.table, c.table) << c.keyboard;
+  }
+}
+
+bool IsHexGroup(std::string_view text) {
+  if (text.size() != 4) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// The console shows `before`, then the one-line report of error `code`,
+// "Runtime error NNN at XXXX:XXXX." CR LF, and nothing else.
+void ExpectReport(const std::string& console, const std::string& before,
+                  int code) {
+  char head[32];
+  std::snprintf(head, sizeof head, "Runtime error %03d at ", code);
+  std::string report = console.substr(std::min(before.size(), console.size()));
+  EXPECT_EQ(console.substr(0, before.size()), before);
+  std::string_view rest(report);
+  bool matches = rest.size() == std::string_view(head).size() + 12 &&
+                 rest.substr(0, std::string_view(head).size()) == head;
+  if (matches) {
+    rest.remove_prefix(std::string_view(head).size());
+    matches = IsHexGroup(rest.substr(0, 4)) && rest[4] == ':' &&
+              IsHexGroup(rest.substr(5, 4)) && rest.substr(9) == ".\r\n";
+  }
+  EXPECT_TRUE(matches) << console;
+}
+
+TEST(FrameTableTest, Stops) {
+  const std::string asked = kHead + "\r\n   > ";
+  struct Case {
+    const char* name;
+    Inputs inputs;
+    int code;
+    std::string consoleBefore;  // what is shown before the report
+  } cases[] = {
+      {"typed decimal comma",
+       {.caption = "", .frames = "10 20", .keyboard = "29,97\r\n"}, 106,
+       asked + "29,97\r\n"},
+      {"typed 0", {.caption = "", .frames = "10 20", .keyboard = "0\r\n"},
+       200, asked + "0\r\n"},
+      {"typed 0, empty frame list",
+       {.caption = "", .frames = "", .keyboard = "0\r\n"}, 200, asked + "0\r\n"},
+      {"bad frame number", {.frames = "10 20\r\n12,5 30\r\n"}, 106,
+       kHead + " 2.5000000000E+01\r\n"},
+      {"frame list not open", {.frames = std::nullopt}, 104,
+       kHead + " 2.5000000000E+01\r\n"},
+      {"caption folder missing",
+       {.caption = std::nullopt, .frames = "10 20", .keyboard = "25\r\n",
+        .entreeMissing = true},
+       3, kHead},
+      {"time beyond 32 bits", {.caption = "0.001", .frames = "1 3000000"}, 207,
+       kHead + " 1.0000000000E-03\r\n"},
+      {"raising 2147483647", {.caption = "1000",
+                              .frames = "2147483647 2147483647"},
+       207, kHead + " 1.0000000000E+03\r\n"},
+      {"ms per frame overflows", {.caption = "1E-36", .frames = "1 2"}, 205,
+       kHead + " 1.0000000000E-36\r\n"},
+      {"product overflows", {.caption = "1E-30", .frames = "1000000 2"}, 205,
+       kHead + " 1.0000000000E-30\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome out = Build(c.inputs);
+    EXPECT_EQ(out.stopCode, c.code);
+    ExpectReport(out.console, c.consoleBefore, c.code);
+  }
+}
+
+TEST(FrameTableTest, MemoryExhaustedWhileReadingStopsWith203) {
+  nothrowAllocationsBeforeFailure = 3;  // entry, node, entry, then failure
+  Outcome out = Build({.frames = "10 20\r\n30 40\r\n50 60\r\n"});
+  nothrowAllocationsBeforeFailure = -1;
+  EXPECT_EQ(out.stopCode, 203);
+  EXPECT_EQ(out.table, (Pairs{{10, 20}}));  // not yet converted
+  ExpectReport(out.console, kHead + " 2.5000000000E+01\r\n", 203);
+}
+
+}  // namespace
