@@ -1,5 +1,6 @@
 #include "timing/real48.h"
 
+#include <bit>
 #include <cassert>
 #include <utility>
 
@@ -25,12 +26,9 @@ std::uint64_t Significand(Real48 v) { return kHiddenBit | v.fraction; }
 int Scale(Real48 v) { return v.exponent - kScaleBias; }
 
 int BitLength(Uint128 x) {
-  int bits = 0;
-  while (x != 0) {
-    ++bits;
-    x >>= 1;
-  }
-  return bits;
+  std::uint64_t high = static_cast<std::uint64_t>(x >> 64);
+  if (high != 0) return 64 + std::bit_width(high);
+  return std::bit_width(static_cast<std::uint64_t>(x));
 }
 
 // Rounds magnitude * 2^scale to 40 bits, to nearest, halves away from zero.
