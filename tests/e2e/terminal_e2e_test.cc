@@ -173,6 +173,8 @@ TEST_F(TerminalTest, LineEditingAndBreak) {
   std::string typed = term.screen().substr(start);
   EXPECT_EQ(typed.substr(0, typed.find("^C")),
             "abc\b \bd\b \bd" + std::string(123, 'k') + "\b \by");
+  // Shown once, by the program: the terminal itself echoes no key.
+  EXPECT_EQ(typed.find("^C"), typed.rfind("^C"));
   ExpectSettingsRestored();
 }
 

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "frontend/console.h"
@@ -54,7 +53,22 @@ class ProgramStopTest : public ::testing::Test {
   int screen_ = -1;
 };
 
-const char kLocation[] = "[0-9A-F]{4}:[0-9A-F]{4}";
+// True when screen is before + the report of the number with the given
+// digits: "Runtime error NNN at XXXX:XXXX." CR LF, upper-case hex.
+bool IsReport(const std::string& screen, const std::string& before,
+              const std::string& digits) {
+  const std::string head = before + "Runtime error " + digits + " at ";
+  if (screen.size() != head.size() + 12 || screen.compare(0, head.size(), head) != 0) {
+    return false;
+  }
+  std::string location = screen.substr(head.size(), 9);
+  for (std::size_t i = 0; i < location.size(); ++i) {
+    char c = location[i];
+    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (i == 4 ? c != ':' : !hex) return false;
+  }
+  return screen.compare(head.size() + 9, 3, ".\r\n") == 0;
+}
 
 TEST_F(ProgramStopTest, ErrorReportPadsTheNumberToThreeDigits) {
   const struct {
@@ -66,10 +80,7 @@ TEST_F(ProgramStopTest, ErrorReportPadsTheNumberToThreeDigits) {
     ASSERT_EQ(ftruncate(screen_, 0), 0);
     ASSERT_EQ(lseek(screen_, 0, SEEK_SET), 0);
     EXPECT_EQ(ExitCodeOf([&] { IoErrorStop(c.n); }), c.n);
-    EXPECT_TRUE(std::regex_match(
-        Screen(), std::regex(std::string("Runtime error ") + c.digits + " at " +
-                             kLocation + "\\.\r\n")))
-        << Screen();
+    EXPECT_TRUE(IsReport(Screen(), "", c.digits)) << Screen();
   }
 }
 
@@ -92,10 +103,7 @@ TEST_F(ProgramStopTest, ReportFollowsTheWaitingConsoleOutput) {
   EXPECT_EQ(Screen(), "");
   pendingIoError = 3;
   EXPECT_EQ(ExitCodeOf([] { CheckIo(); }), 3);
-  EXPECT_TRUE(std::regex_match(
-      Screen(), std::regex(std::string("question : Runtime error 003 at ") +
-                           kLocation + "\\.\r\n")))
-      << Screen();
+  EXPECT_TRUE(IsReport(Screen(), "question : ", "003")) << Screen();
 }
 
 TEST_F(ProgramStopTest, BreakAndHandledStop) {
