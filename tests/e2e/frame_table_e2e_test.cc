@@ -1,0 +1,124 @@
+// The frame-table phase of the built program: its console lines for a rate
+// from the caption text and for a typed one, the table reaching the output,
+// and its stops with their reports and exit codes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/work_folder.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kHeading[] = "--- initialisation du tableau de frame ---";
+const char kQuestion[] = "nombre de frame par seconde de la video : ";
+const char kSuccess[] = "  ** Le tableau de frame a ete initialise avec succes";
+
+bool IsHex4(const std::string& text, std::size_t at) {
+  for (std::size_t i = at; i < at + 4; ++i) {
+    char c = text[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// "Runtime error NNN at XXXX:XXXX." with NNN the three-digit code.
+bool IsReport(const std::string& line, const std::string& number) {
+  const std::string head = "Runtime error " + number + " at ";
+  return line.size() == head.size() + 10 && line.compare(0, head.size(), head) == 0 &&
+         IsHex4(line, head.size()) && line[head.size() + 4] == ':' &&
+         IsHex4(line, head.size() + 5) && line.back() == '.';
+}
+
+// A working folder with the template and the colours, for song "x".
+class FrameTableE2eTest : public ::testing::Test {
+ protected:
+  // Runs the program on song "x" in a fresh folder (frames empty: the frame
+  // list is a folder, which fails to open); keeps the console lines from the
+  // empty line before the frame-table heading on.
+  Lines Run(const std::string& caption, const std::string& frames,
+            const std::string& keyboard) {
+    folder_ = std::make_unique<WorkFolder>();
+    folder_->MakeStandardFolders();
+    folder_->Write("standard.smi", "<SAMI>\r\n<BODY>\r\n");
+    folder_->Write("color.ini",
+                   "1000\r\n500\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n");
+    folder_->Write("entree/x.txt", caption);
+    if (frames.empty()) {
+      folder_->MakeFolder("entree/x.frm");
+    } else {
+      folder_->Write("entree/x.frm", frames);
+    }
+    run_ = RunProgramIn(*folder_, "x\r\n" + keyboard);
+    Lines lines = SplitLines(run_.console);
+    auto heading = std::find(lines.begin(), lines.end(), kHeading);
+    EXPECT_NE(heading, lines.end()) << run_.console;
+    if (heading == lines.end() || heading == lines.begin()) return {};
+    return Lines(heading - 1, lines.end());
+  }
+  std::string Output() const { return folder_->Read("sortie/x.smi"); }
+
+  std::unique_ptr<WorkFolder> folder_;
+  ProgramRun run_;
+};
+
+TEST_F(FrameTableE2eTest, RateFromTheCaptionText) {
+  Lines lines = Run("25 fps\r\n&la &li\r\n", "10 20\r\n30 40\r\n", "\r\n");
+  EXPECT_EQ(run_.exitCode, 0);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
+            (Lines{"", kHeading, "", std::string(kQuestion) + " 2.5000000000E+01",
+                   kSuccess}));
+  // The times reach the generator; " fps" is not caption text.
+  std::string smi = Output();
+  EXPECT_NE(smi.find("<SYNC Start=400MS>"), std::string::npos) << smi;
+  EXPECT_NE(smi.find("<SYNC Start=1200MS>"), std::string::npos) << smi;
+  EXPECT_EQ(smi.find("fps"), std::string::npos) << smi;
+}
+
+TEST_F(FrameTableE2eTest, TypedRate) {
+  // Enter alone first: the entry goes on on the next line, no new marker.
+  Lines lines = Run("&la\r\n", "30 60\r\n", "\r\n29.97\r\n\r\n");
+  EXPECT_EQ(run_.exitCode, 0);
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 7),
+            (Lines{"", kHeading, "", kQuestion, "   > ", "29.97", kSuccess}));
+  EXPECT_NE(Output().find("<SYNC Start=1001MS>"),
+            std::string::npos);
+}
+
+TEST_F(FrameTableE2eTest, Stops) {
+  struct Case {
+    const char* name;
+    const char* caption;
+    const char* frames;  // empty: entree/x.frm is a folder
+    const char* keyboard;
+    int exitCode;
+    Lines shown;  // after the heading's empty line and before the report
+  } cases[] = {
+      {"typed decimal comma", "&la\r\n", "10 20\r\n", "29,97\r\n", 106,
+       {"", kHeading, "", kQuestion, "   > 29,97"}},
+      {"typed 0", "&la\r\n", "10 20\r\n", "0\r\n", 200,
+       {"", kHeading, "", kQuestion, "   > 0"}},
+      {"frame list not open", "25\r\n&la\r\n", "", "", 104,
+       {"", kHeading, "", std::string(kQuestion) + " 2.5000000000E+01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines lines = Run(c.caption, c.frames, c.keyboard);
+    EXPECT_EQ(run_.exitCode, c.exitCode);
+    ASSERT_EQ(lines.size(), c.shown.size() + 1) << run_.console;
+    EXPECT_EQ(Lines(lines.begin(), lines.end() - 1), c.shown);
+    char number[4];
+    std::snprintf(number, sizeof number, "%03d", c.exitCode);
+    EXPECT_TRUE(IsReport(lines.back(), number)) << lines.back();
+  }
+}
+
+}  // namespace
