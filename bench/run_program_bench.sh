@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# Whole-program benchmark: generates a large song (bench/make_big_song.py) in
+# a temporary working folder, builds the program in Release if needed, runs
+# it with its keyboard input piped, and reports wall time, CPU time, peak
+# memory and output bytes beside the time `cat` takes to write the same bytes
+# to the same disk, measured in the same run. With --profile it also counts
+# the system calls (strace), samples the CPU (perf, when it works here) and
+# runs callgrind on a smaller song.
+#
+# Usage: bench/run_program_bench.sh [options]
+#   --lines N          caption lines (default 20000)
+#   --syllables N      syllables (default 100000)
+#   --seed N           song generator seed (default 6)
+#   --repeat N         timed runs; the median is reported (default 3)
+#   --build-dir DIR    Release build folder (default <repo>/build-bench)
+#   --no-build         use the program already in the build folder
+#   --expect FILE      compare the output's and console's SHA-256 with FILE
+#   --write-expect FILE  write those SHA-256 sums to FILE
+#   --profile          strace, perf and callgrind after the timed runs
+#   --profile-lines N, --profile-syllables N   song for callgrind
+#                      (default 2000 and 10000)
+#   --keep             keep the working folder and print its path
+#
+# The output and the console transcript are the same bytes for the same
+# seed and sizes, so --write-expect before a change and --expect after it
+# tell whether the change kept every byte.
+set -euo pipefail
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+lines=20000
+syllables=100000
+seed=6
+repeat=3
+build_dir="$repo/build-bench"
+build=1
+expect=""
+write_expect=""
+profile=0
+profile_lines=2000
+profile_syllables=10000
+keep=0
+name=bigsong
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --lines) lines="$2"; shift 2 ;;
+    --syllables) syllables="$2"; shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
+    --repeat) repeat="$2"; shift 2 ;;
+    --build-dir) build_dir="$2"; shift 2 ;;
+    --no-build) build=0; shift ;;
+    --expect) expect="$2"; shift 2 ;;
+    --write-expect) write_expect="$2"; shift 2 ;;
+    --profile) profile=1; shift ;;
+    --profile-lines) profile_lines="$2"; shift 2 ;;
+    --profile-syllables) profile_syllables="$2"; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d'; exit 0 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+case "$build_dir" in /*) ;; *) build_dir="$PWD/$build_dir" ;; esac
+case "$expect" in ""|/*) ;; *) expect="$PWD/$expect" ;; esac
+case "$write_expect" in ""|/*) ;; *) write_expect="$PWD/$write_expect" ;; esac
+
+work="$(mktemp -d)"
+cleanup() {
+  if [ "$keep" = 1 ]; then
+    echo "working folder kept: $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+
+program="$build_dir/vornakelthimbrule"
+if [ "$build" = 1 ]; then
+  if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DVORNA_TESTS=OFF -DVORNA_BENCHMARKS=OFF >/dev/null
+  fi
+  cmake --build "$build_dir" --target vornakelthimbrule >/dev/null
+fi
+if [ ! -x "$program" ]; then
+  echo "no program at $program" >&2
+  exit 1
+fi
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt" 2>/dev/null || true)"
+
+now_ns() { date +%s%N; }
+seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Runs the program in folder $1 with the keyboard input piped; time figures
+# into $1/time.txt ("wall user sys maxrss_kb" is the last line), the console
+# transcript into $1/console.txt. Returns the program's exit code.
+run_program() {
+  local folder="$1" start end rc
+  rm -f "$folder/sortie/$name.smi"
+  start=$(now_ns)
+  set +e
+  (cd "$folder" && printf '%s\r\n\r\n' "$name" |
+    /usr/bin/time -o time.txt -f '%e %U %S %M' "$program" > console.txt)
+  rc=$?
+  set -e
+  end=$(now_ns)
+  echo $((end - start)) > "$folder/wall_ns.txt"
+  return $rc
+}
+
+# Checks the run in folder $1: exit code $2, the closing, the final message.
+verify_run() {
+  local folder="$1" rc="$2" out="$1/sortie/$name.smi"
+  if [ "$rc" != 0 ]; then
+    echo "FAIL: the program ended with exit code $rc" >&2
+    tail -5 "$folder/console.txt" >&2
+    exit 1
+  fi
+  if [ "$(tail -c 16 "$out" | od -An -c | tr -s ' ')" != \
+       "$(printf '</body></sami>\r\n' | od -An -c | tr -s ' ')" ]; then
+    echo "FAIL: the output does not end with </body></sami> CR LF" >&2
+    exit 1
+  fi
+  if ! grep -q '  \*\* Fichier "smi" genere' "$folder/console.txt"; then
+    echo "FAIL: the console lacks the final message" >&2
+    exit 1
+  fi
+}
+
+song_facts="$(python3 "$repo/bench/make_big_song.py" "$work" --name "$name" \
+  --lines "$lines" --syllables "$syllables" --seed "$seed")"
+output="$work/sortie/$name.smi"
+
+echo "program:  $program (${build_type:-unknown build type})"
+echo "song:     $song_facts"
+echo "folder:   $work"
+echo
+printf '%-4s %9s %8s %8s %10s %12s %9s %8s\n' \
+  run wall_s user_s sys_s peak_kb out_bytes cat_s ratio
+: > "$work/walls.txt"
+: > "$work/ratios.txt"
+for i in $(seq 1 "$repeat"); do
+  rc=0
+  run_program "$work" || rc=$?
+  verify_run "$work" "$rc"
+  read -r _ user sys rss < <(tail -1 "$work/time.txt")
+  wall_ns=$(cat "$work/wall_ns.txt")
+  bytes=$(stat -c %s "$output")
+  # The same bytes written to the same disk by cat, right after the run.
+  rm -f "$work/sortie/copy.smi"
+  start=$(now_ns)
+  cat "$output" > "$work/sortie/copy.smi"
+  end=$(now_ns)
+  cat_ns=$((end - start))
+  rm -f "$work/sortie/copy.smi"
+  ratio=$(awk -v a="$wall_ns" -v b="$cat_ns" 'BEGIN { printf "%.1f", a / b }')
+  printf '%-4s %9s %8s %8s %10s %12s %9s %8s\n' "$i" "$(seconds "$wall_ns")" \
+    "$user" "$sys" "$rss" "$bytes" "$(seconds "$cat_ns")" "$ratio"
+  echo "$wall_ns" >> "$work/walls.txt"
+  echo "$ratio" >> "$work/ratios.txt"
+done
+echo
+echo "median wall: $(seconds "$(median < "$work/walls.txt")") s," \
+  "median ratio program/cat: $(median < "$work/ratios.txt")"
+echo "exit code 0, output ends with </body></sami> CR LF"
+
+smi_sum=$(sha256sum < "$output" | cut -d' ' -f1)
+console_sum=$(sha256sum < "$work/console.txt" | cut -d' ' -f1)
+echo "sha256 output:  $smi_sum"
+echo "sha256 console: $console_sum"
+if [ -n "$write_expect" ]; then
+  printf 'smi %s\nconsole %s\n' "$smi_sum" "$console_sum" > "$write_expect"
+  echo "sums written to $write_expect"
+fi
+if [ -n "$expect" ]; then
+  if [ "$(printf 'smi %s\nconsole %s\n' "$smi_sum" "$console_sum")" = \
+       "$(cat "$expect")" ]; then
+    echo "same bytes as $expect"
+  else
+    echo "FAIL: output or console differs from $expect" >&2
+    exit 1
+  fi
+fi
+
+[ "$profile" = 1 ] || exit 0
+
+# ---------------------------------------------------------------- profile
+echo
+echo "=== system calls (strace -f -c; strace slows every call down) ==="
+if ! command -v strace >/dev/null; then
+  echo "strace missing: apt-get install -y strace"
+else
+  blocks=$(grep -c 'MS><P Class=KRCC>' "$output")
+  rm -f "$output"
+  (cd "$work" && printf '%s\r\n\r\n' "$name" |
+    strace -f -o "$work/strace.txt" \
+      -e trace=write,read,openat,close,newfstatat,fstat,lseek "$program" \
+      > console.txt)
+  (cd "$work" && rm -f "$output" && printf '%s\r\n\r\n' "$name" |
+    strace -f -c -o "$work/strace_c.txt" "$program" > console.txt)
+  sed -n '1,12p' "$work/strace_c.txt"
+  echo
+  echo "SYNC blocks written by the generator: $blocks"
+  # Descriptors by path, so the counts below name files, not numbers.
+  awk -v blocks="$blocks" '
+    function fdof(s) { sub(/^[a-z0-9]+\(/, "", s); sub(/,.*/, "", s); return s }
+    /^openat\(/ { split($0, q, "\""); n = $NF; if (n >= 0) path[n] = q[2]
+                  opens[q[2]]++ }
+    /^close\(/ { f = fdof($0); closes[(f in path) ? path[f] : "fd" f]++ }
+    /^(newfstatat|fstat)\(/ { f = fdof($0); stats[(f in path) ? path[f] : "fd" f]++ }
+    /^write\(/ { f = fdof($0); p = (f == 1) ? "console" : ((f in path) ? path[f] : "fd" f)
+                 writes[p]++; bytes[p] += $NF; if ($NF == 128) full[p]++ }
+    /^read\(/ { f = fdof($0); p = (f == 0) ? "keyboard" : ((f in path) ? path[f] : "fd" f)
+                reads[p]++ }
+    END {
+      for (p in opens) if (opens[p] > 1 || p ~ /sortie/)
+        printf "  %-24s open %7d  close %7d  fstat %7d\n", p, opens[p], closes[p], stats[p]
+      for (p in writes)
+        printf "  %-24s write %7d  (%d of 128 bytes), %d bytes\n", p, writes[p], full[p], bytes[p]
+      for (p in reads) printf "  %-24s read %7d\n", p, reads[p]
+      for (p in opens) if (p ~ /^sortie/) o = p
+      printf "per SYNC block: output open %.2f, close %.2f, fstat %.2f, write %.2f; console write %.2f\n",
+        opens[o] / blocks, closes[o] / blocks, stats[o] / blocks, writes[o] / blocks,
+        writes["console"] / blocks
+    }' "$work/strace.txt"
+fi
+
+echo
+echo "=== where the time goes in the kernel and in the program (perf) ==="
+prof_dir="$build_dir-prof"
+if [ ! -f "$prof_dir/CMakeCache.txt" ]; then
+  cmake -S "$repo" -B "$prof_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="-g -fno-omit-frame-pointer" \
+    -DVORNA_TESTS=OFF -DVORNA_BENCHMARKS=OFF >/dev/null
+fi
+cmake --build "$prof_dir" --target vornakelthimbrule >/dev/null
+prof_program="$prof_dir/vornakelthimbrule"
+if command -v perf >/dev/null &&
+   perf record -q -e cpu-clock -o "$work/perf-probe.data" true 2>/dev/null; then
+  rm -f "$output"
+  (cd "$work" && printf '%s\r\n\r\n' "$name" |
+    perf record -q -e cpu-clock -F 4000 -g -o "$work/perf.data" \
+      "$prof_program" > console.txt 2>/dev/null)
+  echo "-- self time by symbol (cpu-clock samples; [k] = kernel):"
+  perf report -i "$work/perf.data" --stdio --no-children --sort sym \
+    -g none --percent-limit 1.5 2>/dev/null | grep -E '^ +[0-9]' | head -30
+  echo "-- time including callees, program functions:"
+  perf report -i "$work/perf.data" --stdio --children --sort sym \
+    -g none --percent-limit 3 2>/dev/null | grep -E '^ +[0-9]' |
+    grep -v '\[k\]' | head -30
+else
+  echo "perf cannot sample here; skipped"
+fi
+
+echo
+echo "=== user-space instructions (callgrind, $profile_lines lines," \
+  "$profile_syllables syllables) ==="
+if command -v valgrind >/dev/null; then
+  small="$work/small"
+  mkdir -p "$small"
+  python3 "$repo/bench/make_big_song.py" "$small" --name "$name" \
+    --lines "$profile_lines" --syllables "$profile_syllables" --seed "$seed" \
+    >/dev/null
+  (cd "$small" && printf '%s\r\n\r\n' "$name" |
+    valgrind -q --tool=callgrind --callgrind-out-file="$small/cg.out" \
+      "$prof_program" > console.txt)
+  echo "-- exclusive (self) instructions:"
+  callgrind_annotate "$small/cg.out" 2>/dev/null |
+    sed -n '/^Ir/,$p' | sed -n '1,3p;/^ *[0-9]/p' | head -25
+  echo "-- inclusive instructions:"
+  callgrind_annotate --inclusive=yes "$small/cg.out" 2>/dev/null |
+    sed -n '/^ *[0-9]/p' | head -30
+else
+  echo "valgrind missing; skipped"
+fi
