@@ -17,10 +17,18 @@ struct FrameEntry {
 // finish1, start2, ... is strictly increasing and starts at 1 or more.
 using FrameTable = PointerList<FrameEntry>;
 
-// Reads the frame rate (from the caption text's first token, else from the
-// keyboard), reads the frame list into frameTable and converts it to
-// milliseconds. Leaves captionFile where the caption lines begin.
-// REQUIRES: frameTable was made empty with ListInit.
+// Reads the frame rate (from the caption text's first token when it is a
+// non-zero rate, else from the keyboard), reads the frame list into
+// frameTable in file order and converts it to milliseconds with
+// 1000 / rate in Real48 arithmetic, raising every time that does not exceed
+// the one before it. Leaves frameFile at its end and captionFile where the
+// caption lines begin: after the rate's line, or at its start when the rate
+// was typed. Stops: I/O errors through CheckIo (106 for a bad typed rate or
+// frame number), 200 for a rate of 0, 203 memory, 205 a product beyond the
+// Real48 range, 207 a time beyond the signed 32-bit range (raising
+// 2147483647 included).
+// REQUIRES: frameTable was made empty with ListInit; frameFile is at its
+// start.
 void BuildFrameTable(TextFile& frameFile, TextFile& captionFile,
                      FrameTable& frameTable);
 

@@ -107,7 +107,8 @@ RealStatus Add(Real48 a, Real48 b, Real48& out) {
   return Pack(a.negative, sum, Scale(b), out);
 }
 
-Real48 Exact(Uint128 magnitude) {
+// A positive integer below 2^127, rounded.
+Real48 FromInteger(Uint128 magnitude) {
   Real48 value;
   RealStatus status = Pack(false, magnitude, 0, value);
   assert(status == RealStatus::kOk);
@@ -139,8 +140,9 @@ int FloorDiv(int numerator, int denominator) {
   return quotient;
 }
 
-// floor(v * 10^power) for a positive v below 2^40.
+// floor(|v| * 10^power). REQUIRES: |v| * 10^power < 2^64.
 std::uint64_t ScaledFloor(Real48 v, int power) {
+  if (Real48IsZero(v)) return 0;
   Uint128 scaled = Significand(v);
   for (int i = 0; i < power; ++i) scaled *= 10;
   int scale = Scale(v);
@@ -200,7 +202,7 @@ Real48 PowerOfTen(int n) {
   assert(n >= 0 && n <= 38);
   Uint128 base = 1;
   for (int i = 0; i < n / 4 * 4; ++i) base *= 10;
-  Real48 power = Exact(base);
+  Real48 power = FromInteger(base);
   for (int i = 0; i < n % 4; ++i) {
     RealStatus status = Multiply(power, Real48FromInt32(10), power);
     assert(status == RealStatus::kOk);
