@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -66,9 +65,19 @@ Lines AfterBanner(const ProgramRun& run) {
   return Lines(lines.begin() + banner.size(), lines.end());
 }
 
+// "Runtime error NNN at XXXX:XXXX." with upper-case hex digits.
 bool IsErrorReport(const std::string& line, const std::string& number) {
-  return std::regex_match(
-      line, std::regex("Runtime error " + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\."));
+  const std::string head = "Runtime error " + number + " at ";
+  if (line.size() != head.size() + 10 || line.compare(0, head.size(), head) != 0 ||
+      line[head.size() + 4] != ':' || line.back() != '.') {
+    return false;
+  }
+  for (std::size_t i = head.size(); i < line.size() - 1; ++i) {
+    char c = line[i];
+    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (i != head.size() + 4 && !hex) return false;
+  }
+  return true;
 }
 
 class DriverTest : public ::testing::Test {
