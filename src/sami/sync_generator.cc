@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 
@@ -268,6 +269,7 @@ void LoadColours(SyncGenerator& g) {
 }
 
 void WriteOpeningBlock(SyncGenerator& g) {
+  assert(g.entryCursor != nullptr);
   std::int32_t time = SubtractTime(g.entryCursor->item->start, g.leadIn);
   if (time < 0) time = 0;
   WriteUpperRowBlock(g, time, Row{&g.currentLine, Rendering::kPlain, 0});
@@ -278,7 +280,12 @@ void WriteOpeningBlock(SyncGenerator& g) {
 void WriteCaptionLine(SyncGenerator& g) {
   const CaptionLine& line = g.currentLine;
   FrameTable ahead = g.entryCursor;
-  for (std::int16_t k = 0; k < line.markCount; ++k) ahead = ahead->next;
+  // The frame table check guarantees every entry stepped on here.
+  for (std::int16_t k = 0; k < line.markCount; ++k) {
+    assert(ahead != nullptr);
+    ahead = ahead->next;
+  }
+  assert(ahead != nullptr);
   g.nextLineTime = SubtractTime(ahead->item->start, g.leadIn);
 
   StartProgressLine(line.markCount);
@@ -320,6 +327,7 @@ void WriteLastCaptionLine(SyncGenerator& g) {
   StartProgressLine(line.markCount);
   for (std::int16_t j = 1; j <= line.markCount; ++j) {
     const FrameTable entry = g.entryCursor;
+    assert(entry != nullptr);
     WriteSyllableBlock(g, entry->item->start,
                        Row{&line, Rendering::kSinging, j}, false, true);
     if (FollowedByPause(g, entry)) {
