@@ -1,6 +1,7 @@
 #include "frontend/console.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -41,7 +42,27 @@ ConsoleDevice device;
 struct termios savedTerminal;
 volatile sig_atomic_t terminalSaved = 0;
 
-void OnBreak(int) { breakRequested = 1; }
+// The break handler also writes a byte into this pipe, which every wait for
+// a key watches: a break that lands between the last test of the flag and
+// the wait still ends the wait at once.
+int breakPipe[2] = {-1, -1};
+
+void OnBreak(int) {
+  breakRequested = 1;
+  if (breakPipe[1] >= 0) {
+    int savedErrno = errno;
+    ssize_t ignored = write(breakPipe[1], "", 1);
+    (void)ignored;
+    errno = savedErrno;
+  }
+}
+
+void DrainBreakPipe() {
+  char bytes[16];
+  if (breakPipe[0] < 0) return;
+  while (read(breakPipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
 
 void OnFatalSignal(int signalNumber) {
   if (terminalSaved) tcsetattr(device.inFd, TCSANOW, &savedTerminal);
@@ -78,11 +99,13 @@ int NextInputByte(int waitMs = -1) {
     return device.pending[device.pendingPos++];
   }
   if (device.inputEnded) return kEndOfInput;
-  if (waitMs >= 0 && device.inTerminal) {
-    struct pollfd p = {device.inFd, POLLIN, 0};
-    int ready = poll(&p, 1, waitMs);
-    if (ready < 0) return errno == EINTR ? kInterrupted : kEndOfInput;
-    if (ready == 0) return kEndOfInput;
+  struct pollfd waits[2] = {{device.inFd, POLLIN, 0}, {breakPipe[0], POLLIN, 0}};
+  int ready = poll(waits, 2, device.inTerminal ? waitMs : -1);
+  if (ready < 0) return errno == EINTR ? kInterrupted : kEndOfInput;
+  if (ready == 0) return kEndOfInput;
+  if (waits[1].revents & POLLIN) {
+    DrainBreakPipe();
+    return kInterrupted;
   }
   ssize_t got = read(device.inFd, device.pending, sizeof device.pending);
   if (got < 0) {
@@ -128,6 +151,9 @@ ConsoleSession::ConsoleSession(int inFd, int outFd) {
   breakAction.sa_handler = OnBreak;
   sigemptyset(&breakAction.sa_mask);
   breakAction.sa_flags = 0;  // no SA_RESTART: a break ends a waiting read
+  if (breakPipe[0] < 0 && pipe2(breakPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    breakPipe[0] = breakPipe[1] = -1;  // the flag alone still works
+  }
   sigaction(SIGINT, &breakAction, nullptr);
   signal(SIGPIPE, SIG_IGN);
   if (device.inTerminal && tcgetattr(inFd, &savedTerminal) == 0) {
@@ -158,6 +184,11 @@ ConsoleSession::~ConsoleSession() {
     signal(SIGQUIT, SIG_DFL);
   }
   signal(SIGINT, SIG_DFL);
+  if (breakPipe[0] >= 0) {
+    close(breakPipe[0]);
+    close(breakPipe[1]);
+    breakPipe[0] = breakPipe[1] = -1;
+  }
 }
 
 void ResetTextLayerForTest(int inFd, int outFd) {
@@ -238,6 +269,7 @@ void DiscardWaitingKeys() {
   device.pendingPos = device.pendingFill = 0;
   device.pushedBack = kEndOfInput;
   ConsoleIn.position = ConsoleIn.fill = 0;
+  DrainBreakPipe();
   if (device.inTerminal) tcflush(device.inFd, TCIFLUSH);
 }
 
