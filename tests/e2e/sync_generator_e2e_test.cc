@@ -452,6 +452,21 @@ std::vector<SyncCase> EdgeCases() {
         "<br>\\n ", "", "", "</body></sami>"},
        {"& =    1 : +", "& =    0 : ", "& =    1 : +"}},
 
+      // Times wrap in 32 bits: with leadIn -32768 the opening time and
+      // nextLineTime pass 2147483647 and turn negative, so the opening block
+      // is at 0 and the next line is previewed without a gap.
+      {"TimesWrapIn32Bits", -32768, 1000, "&a\r\n&b\r\n",
+       "2147483000 2147483001\r\n2147483002 2147483003\r\n", nullptr,
+       {Sync(0) + "<font color=#u>a</font>", "<br>\\n ", "",
+        Sync(2147483000) + "<font color=#s></font><font color=#g>a</font><font color=#u></font>",
+        "<br><font color=#u>b</font>", "",
+        Sync(2147483002) + "\\n ",
+        "<br><font color=#s></font><font color=#g>b</font><font color=#u></font>", "",
+        Sync(2147483003) + "\\n ",
+        "<br><font color=#s>b</font><font color=#u></font>", "",
+        "", "</body></sami>"},
+       {"& =    1 : +", "& =    1 : +"}},
+
       // A persistent switch to c2 met in the opening block holds for every
       // later writer call, in every row and line.
       {"PersistentColourSwitchCarriesOn", 1000, 1000,
