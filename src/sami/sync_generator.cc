@@ -179,13 +179,6 @@ void ShowSyllableDone() {
   CheckIo();
 }
 
-// The frame table's limits: one entry per syllable mark, at least one entry
-// after the entries of every caption line but the last (it gives the next
-// line's appearance time), and at least one entry. The caption text is read
-// ahead on a second file, through the same caption reader as the generation,
-// from where the frame table builder left captionFile; captionFile itself
-// does not move. A table that breaks the limits is the handled stop: no
-// block is written and no entry beyond the table is ever read.
 std::int64_t CountEntries(FrameTable entry) {
   std::int64_t count = 0;
   for (; entry != nullptr; entry = entry->next) ++count;
@@ -207,7 +200,7 @@ void OpenCaptionCopyAt(TextFile& copy, std::int64_t offset) {
   }
 }
 
-void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
+[[noreturn]] void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
                             std::string_view reason) {
   WriteConsoleLine(" ** Erreur : pas assez d'entrees dans le fichier \".frm\"");
   WriteText(ConsoleOut, "    marques de syllabe : ");
@@ -222,6 +215,13 @@ void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
   HandledStop();
 }
 
+// The frame table's limits: one entry per syllable mark, at least one entry
+// after the entries of every caption line but the last (it gives the next
+// line's appearance time), and at least one entry. The caption text is read
+// ahead on a second file, through the same caption reader as the generation,
+// from where the frame table builder left captionFile; captionFile itself
+// does not move. A table that breaks the limits is the handled stop: no
+// block is written and no entry beyond the table is ever read.
 void CheckFrameTableLimits(TextFile& captionFile, FrameTable firstEntry) {
   // A caption text that is not open is left to the generator's own first
   // read, which stops the program before any entry is used.
