@@ -1,0 +1,184 @@
+// A whole run of the program, in-process, in a working folder made from the
+// input.
+//
+// Input: fields separated by NUL bytes, in this order:
+//   1. entree/k.txt   the caption text
+//   2. entree/k.frm   the frame list
+//   3. color.ini
+//   4. standard.smi   the template
+//   5. entree/k.int   the intro file
+//   6. a keyboard line, typed when the program asks for the frame rate
+// A field that is not there is a file that does not exist (the keyboard
+// line is then empty). Every '<' of the files is turned into '{', so that
+// every '<' of the output is the program's own. The keyboard gives the base
+// name "k", the optional rate line and two Enters.
+//
+// What must always hold:
+//  - the output starts with the template's head, copied line by line (each
+//    line cut at 150 bytes, CR LF after each, nothing from a 0x1A on), or,
+//    when the run stopped before the head was complete, is a part of it;
+//  - after the head, every "<SYNC" starts a line and reads "<SYNC Start=",
+//    a time of at least 0 in decimal, "MS><P Class=KRCC>"; every other '<'
+//    opens "<br>", "<font color=#", "</font>" or the closing;
+//  - a run that reports the file generated ends with exit code 0 and with
+//    the closing "\r\n</body></sami>\r\n";
+//  - no crash and no read outside a line or the frame table (ASan, UBSan).
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/program_driver.h"
+#include "fuzz_support.h"
+
+extern "C" const char* __asan_default_options() {
+  // Frame entries, list nodes and colour entries live until the program
+  // ends, by design: an in-process run leaves them behind.
+  return "detect_leaks=0";
+}
+
+namespace {
+
+std::vector<std::string> SplitFields(std::string_view bytes) {
+  std::vector<std::string> fields;
+  std::size_t begin = 0;
+  while (true) {
+    std::size_t end = bytes.find('\0', begin);
+    fields.emplace_back(bytes.substr(begin, end == std::string_view::npos ? end : end - begin));
+    if (end == std::string_view::npos) break;
+    begin = end + 1;
+  }
+  for (std::string& field : fields) {
+    for (char& c : field) {
+      if (c == '<') c = '{';
+    }
+  }
+  return fields;
+}
+
+// The head as the template copy must write it.
+std::string ExpectedHead(std::string_view templ) {
+  std::string head;
+  std::size_t at = 0;
+  auto atEnd = [&] { return at == templ.size() || templ[at] == '\x1A'; };
+  while (!atEnd()) {
+    std::size_t begin = at;
+    while (!atEnd() && templ[at] != '\r') ++at;
+    std::string_view line = templ.substr(begin, at - begin);
+    head += line.substr(0, 150);
+    head += "\r\n";
+    if (at < templ.size() && templ[at] == '\r') {
+      ++at;
+      if (at < templ.size() && templ[at] == '\n') ++at;
+    }
+  }
+  return head;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+void CheckBody(std::string_view body, const std::string& output) {
+  static constexpr std::string_view kSync = "<SYNC Start=";
+  static constexpr std::string_view kParagraph = "MS><P Class=KRCC>";
+  static constexpr std::string_view kOthers[] = {"<br>", "<font color=#", "</font>",
+                                                 "</body></sami>"};
+  std::size_t at = body.find('<');
+  while (at != std::string_view::npos) {
+    std::string_view rest = body.substr(at);
+    if (StartsWith(rest, "<SYNC")) {
+      if (at != 0 && !(at >= 2 && body[at - 2] == '\r' && body[at - 1] == '\n')) {
+        FuzzFailure("a SYNC block does not start a line", output);
+      }
+      if (!StartsWith(rest, kSync)) FuzzFailure("a SYNC head without \"Start=\"", output);
+      std::size_t digits = kSync.size();
+      std::size_t end = digits;
+      while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9') ++end;
+      if (end == digits) {
+        FuzzFailure("a SYNC time that is no number of at least 0: " +
+                        Escaped(rest.substr(digits, 12)),
+                    output);
+      }
+      if (end - digits > 10 || (end - digits == 10 && rest.substr(digits, 10) > "2147483647")) {
+        FuzzFailure("a SYNC time beyond 32 bits", output);
+      }
+      if (!StartsWith(rest.substr(end), kParagraph)) {
+        FuzzFailure("a SYNC head without \"MS><P Class=KRCC>\"", output);
+      }
+      at += end + kParagraph.size() - 1;
+    } else {
+      std::size_t known = 0;
+      for (std::string_view tag : kOthers) {
+        if (StartsWith(rest, tag)) known = tag.size();
+      }
+      if (known == 0) FuzzFailure("a '<' that opens no tag of the program", output);
+      at += known - 1;
+    }
+    at = body.find('<', at + 1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> fields =
+      SplitFields(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string folder = ScratchFolder() + "/run";
+  static const bool made = [&] {
+    std::filesystem::create_directories(folder + "/entree");
+    std::filesystem::create_directories(folder + "/sortie");
+    return true;
+  }();
+  (void)made;
+
+  static const char* const kFiles[] = {"entree/k.txt", "entree/k.frm", "color.ini",
+                                       "standard.smi", "entree/k.int"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    std::string path = folder + "/" + kFiles[i];
+    if (i < fields.size()) {
+      WriteScratchFile(path, fields[i]);
+    } else {
+      RemoveScratchFile(path);
+    }
+  }
+  RemoveScratchFile(folder + "/sortie/k.smi");
+  std::string rateLine = fields.size() > 5 ? fields[5] : "";
+  for (char& c : rateLine) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  BindConsole("k\r\n" + rateLine + "\r\n\r\n");
+
+  int exitCode;
+  {
+    ScopedWorkingFolder inFolder(folder);
+    exitCode = RunProgram();
+  }
+
+  std::string console = ConsoleOutput();
+  std::string output;
+  if (!ReadScratchFile(folder + "/sortie/k.smi", output)) return 0;
+  const std::string head = fields.size() > 3 ? ExpectedHead(fields[3]) : "";
+  const bool headDone =
+      console.find("\r\n  ** base du fichier \"smi\" ecrite\r\n") != std::string::npos;
+  if (!StartsWith(output, head)) {
+    if (headDone || !StartsWith(head, output)) {
+      FuzzFailure("the output does not start with the template's head", output);
+    }
+    return 0;
+  }
+  CheckBody(std::string_view(output).substr(head.size()), output);
+  // Whole console lines: no text of the user's can start one of them.
+  if (console.find("\r\n  ** Fichier \"smi\" genere\r\n") != std::string::npos) {
+    if (exitCode != 0) FuzzFailure("a generated file with exit code " + std::to_string(exitCode));
+    static constexpr std::string_view kClosing = "\r\n</body></sami>\r\n";
+    if (output.size() < head.size() + kClosing.size() ||
+        output.compare(output.size() - kClosing.size(), kClosing.size(), kClosing) != 0) {
+      FuzzFailure("a generated file without its closing", output);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,229 @@
+// The rate token reader: ParseReal48 on the input's first 64 bytes as one
+// token, ReadReal48 on the input as a file, and the rate echo.
+//
+// Properties:
+//  - a token outside the rate syntax is invalid; a token in it whose digits,
+//    scale and value stay well inside the 6-byte range is valid, and its
+//    value lies within a small relative error of the decimal value;
+//  - the echo of every valid value has the 17-character form, and parsed
+//    again gives a value within one unit of the echo's last digit;
+//  - ReadReal48 over a file gives, token by token (at most 64 bytes each),
+//    what ParseReal48 gives for that token, and error 106 with 0 for an
+//    invalid one.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "frontend/text_file.h"
+#include "fuzz_support.h"
+#include "timing/real48.h"
+
+namespace {
+
+long double ToLongDouble(Real48 value) {
+  if (value.exponent == 0) return 0.0L;
+  long double significand =
+      1.0L + std::ldexp(static_cast<long double>(value.fraction), -39);
+  long double magnitude = std::ldexp(significand, value.exponent - 129);
+  return value.negative ? -magnitude : magnitude;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The exponent after 'E': the integer number form, value within -63..63.
+bool ExponentValue(std::string_view text, int& value) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  std::int64_t magnitude = 0;
+  if (text[0] == '$') {
+    text.remove_prefix(1);
+    if (text.empty()) return false;
+    for (char c : text) {
+      if (HexDigit(c) < 0) return false;
+      magnitude = magnitude * 16 + HexDigit(c);
+      if (magnitude > 0xFFFFFFFFLL) return false;
+    }
+    std::uint32_t pattern = static_cast<std::uint32_t>(magnitude);
+    if (negative) pattern = 0u - pattern;
+    magnitude = static_cast<std::int32_t>(pattern);
+  } else {
+    for (char c : text) {
+      if (!IsDigit(c)) return false;
+      magnitude = magnitude * 10 + (c - '0');
+      if (magnitude > 2147483648LL) return false;
+    }
+    if (negative) magnitude = -magnitude;
+    if (magnitude > 2147483647LL) return false;
+  }
+  if (magnitude < -63 || magnitude > 63) return false;
+  value = static_cast<int>(magnitude);
+  return true;
+}
+
+struct RateSyntax {
+  bool valid = false;       // in the syntax
+  long double digits = 0;   // all digits as one integer, the point ignored
+  int fractionDigits = 0;
+  int exponent = 0;
+  bool negative = false;
+};
+
+RateSyntax ReadSyntax(std::string_view token) {
+  RateSyntax syntax;
+  std::size_t at = 0;
+  if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
+    syntax.negative = token[at] == '-';
+    ++at;
+  }
+  std::size_t integerDigits = 0;
+  while (at < token.size() && IsDigit(token[at])) {
+    syntax.digits = syntax.digits * 10 + (token[at] - '0');
+    ++integerDigits;
+    ++at;
+  }
+  bool point = at < token.size() && token[at] == '.';
+  if (point) {
+    ++at;
+    while (at < token.size() && IsDigit(token[at])) {
+      syntax.digits = syntax.digits * 10 + (token[at] - '0');
+      ++syntax.fractionDigits;
+      ++at;
+    }
+  }
+  if (integerDigits == 0 && !point) return syntax;
+  if (at < token.size()) {
+    if (token[at] != 'E' && token[at] != 'e') return syntax;
+    if (!ExponentValue(token.substr(at + 1), syntax.exponent)) return syntax;
+  }
+  syntax.valid = true;
+  return syntax;
+}
+
+bool RelativelyClose(long double a, long double b, long double tolerance) {
+  return std::fabs(a - b) <= tolerance * std::fabs(b);
+}
+
+void CheckEcho(Real48 value) {
+  std::string echo = FormatReal48(value);
+  bool shaped = echo.size() == 17 && (echo[0] == ' ' || echo[0] == '-') &&
+                IsDigit(echo[1]) && echo[2] == '.' && echo[13] == 'E' &&
+                (echo[14] == '+' || echo[14] == '-') && IsDigit(echo[15]) &&
+                IsDigit(echo[16]);
+  for (int i = 3; shaped && i < 13; ++i) shaped = IsDigit(echo[i]);
+  if (!shaped) FuzzFailure("the rate echo is not in its 17-character form", echo);
+  if (Real48IsZero(value)) return;
+  if (echo[1] == '0') FuzzFailure("the echo of a non-zero rate begins with 0", echo);
+  if ((echo[0] == '-') != value.negative) FuzzFailure("the echo has the wrong sign", echo);
+
+  std::string_view again = echo;
+  if (again[0] == ' ') again.remove_prefix(1);
+  Real48 reread;
+  if (!ParseReal48(again, reread)) FuzzFailure("the echo does not parse as a rate", echo);
+  int decimalExponent = (echo[15] - '0') * 10 + (echo[16] - '0');
+  if (echo[14] == '-') decimalExponent = -decimalExponent;
+  // One unit of the last digit shown, with room for the roundings of the
+  // 6-byte arithmetic on both ways.
+  long double unit = std::pow(10.0L, decimalExponent - 10);
+  long double difference = std::fabs(ToLongDouble(reread) - ToLongDouble(value));
+  if (difference > unit * 1.001L) {
+    FuzzFailure("the echo read again is more than one unit off", echo);
+  }
+}
+
+void CheckParse(std::string_view token) {
+  Real48 value;
+  bool valid = ParseReal48(token, value);
+  RateSyntax syntax = ReadSyntax(token);
+  if (valid && !syntax.valid) FuzzFailure("ParseReal48 accepts a token outside the syntax", token);
+  if (syntax.valid) {
+    long double expected = syntax.digits * std::pow(10.0L, syntax.exponent - syntax.fractionDigits);
+    if (syntax.negative) expected = -expected;
+    // Digits that fit without overflow, a scale within the reader's bounds
+    // and a value far inside the range: such a token must read.
+    int scale = syntax.exponent - syntax.fractionDigits;
+    bool safe = syntax.digits < 1e37L && scale >= -70 && scale <= 36 &&
+                (expected == 0 || (std::fabs(expected) > 1e-35L && std::fabs(expected) < 1e37L));
+    if (safe && !valid) FuzzFailure("ParseReal48 rejects a valid token", token);
+    if (valid && std::fabs(expected) > 1e-35L && std::fabs(expected) < 1e37L &&
+        syntax.digits < 1e37L && !RelativelyClose(ToLongDouble(value), expected, 1e-9L)) {
+      FuzzFailure("ParseReal48 value is far from the token's value", token);
+    }
+    if (valid && expected == 0 && !Real48IsZero(value)) {
+      FuzzFailure("ParseReal48 gives a non-zero value for zero", token);
+    }
+  }
+  if (valid) {
+    if (Real48IsZero(value) && (value.negative || value.fraction != 0)) {
+      FuzzFailure("zero is not the all-zero value", token);
+    }
+    CheckEcho(value);
+  }
+}
+
+bool IsSeparator(unsigned char c) { return c <= 0x20 && c != 0x1A; }
+
+void CheckFileReads(std::string_view bytes) {
+  const std::string path = ScratchFolder() + "/rates";
+  WriteScratchFile(path, bytes);
+  BindConsole({});
+  TextFile file;
+  AssignPath(file, path);
+  OpenRead(file);
+  if (TakeIoError() != 0) FuzzFailure("cannot open the scratch file");
+
+  std::size_t at = 0;
+  for (std::size_t reads = 0; reads <= bytes.size() + 1; ++reads) {
+    while (at < bytes.size() && IsSeparator(static_cast<unsigned char>(bytes[at]))) ++at;
+    if (at == bytes.size() || bytes[at] == '\x1A') {
+      Real48 last = ReadReal48(file);
+      if (!Real48IsZero(last) || TakeIoError() != 0) {
+        FuzzFailure("ReadReal48 at the end is not 0 without an error", bytes);
+      }
+      return;
+    }
+    std::size_t begin = at;
+    while (at < bytes.size() && at - begin < 64 &&
+           static_cast<unsigned char>(bytes[at]) > 0x20) {
+      ++at;
+    }
+    std::string_view token = bytes.substr(begin, at - begin);
+    Real48 expected;
+    bool valid = ParseReal48(token, expected);
+    Real48 value = ReadReal48(file);
+    unsigned error = TakeIoError();
+    if (!valid) {
+      if (error != kErrorInvalidNumber || !Real48IsZero(value)) {
+        FuzzFailure("ReadReal48 on an invalid token: no error 106 and 0", token);
+      }
+      return;
+    }
+    if (error != 0 || !(value == expected)) {
+      FuzzFailure("ReadReal48 differs from ParseReal48 on the same token", token);
+    }
+  }
+  FuzzFailure("ReadReal48 never reaches the end of the data", bytes);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CheckParse(bytes.substr(0, 64));
+  CheckFileReads(bytes);
+  return 0;
+}
