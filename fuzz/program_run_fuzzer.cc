@@ -9,8 +9,9 @@
 //   5. entree/k.int   the intro file
 //   6. a keyboard line, typed when the program asks for the frame rate
 // A field that is not there is a file that does not exist (the keyboard
-// line is then empty). Every '<' of the files is turned into '{', so that
-// every '<' of the output is the program's own. The keyboard gives the base
+// line is then empty). Every '<' of the files is turned into '{', except in
+// the caption text's lines that are exactly "<intro>", so that every '<' of
+// the output is the program's own or such a line. The keyboard gives the base
 // name "k", the optional rate line and two Enters.
 //
 // What must always hold:
@@ -42,6 +43,24 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
+// The caption text with every '<' turned into '{', except in physical
+// lines that are exactly "<intro>".
+std::string KeepIntroLines(std::string text) {
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    std::size_t end = text.find('\r', begin);
+    if (end == std::string::npos) end = text.size();
+    std::size_t lineStart = begin < end && text[begin] == '\n' ? begin + 1 : begin;
+    if (std::string_view(text).substr(lineStart, end - lineStart) != "<intro>") {
+      for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] == '<') text[i] = '{';
+      }
+    }
+    begin = end + 1;
+  }
+  return text;
+}
+
 std::vector<std::string> SplitFields(std::string_view bytes) {
   std::vector<std::string> fields;
   std::size_t begin = 0;
@@ -51,8 +70,12 @@ std::vector<std::string> SplitFields(std::string_view bytes) {
     if (end == std::string_view::npos) break;
     begin = end + 1;
   }
-  for (std::string& field : fields) {
-    for (char& c : field) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i == 0) {
+      fields[0] = KeepIntroLines(fields[0]);
+      continue;
+    }
+    for (char& c : fields[i]) {
       if (c == '<') c = '{';
     }
   }
@@ -85,8 +108,10 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 void CheckBody(std::string_view body, const std::string& output) {
   static constexpr std::string_view kSync = "<SYNC Start=";
   static constexpr std::string_view kParagraph = "MS><P Class=KRCC>";
+  // "<intro>" reaches the output where it is caption text, after an intro
+  // line.
   static constexpr std::string_view kOthers[] = {"<br>", "<font color=#", "</font>",
-                                                 "</body></sami>"};
+                                                 "</body></sami>", "<intro>"};
   std::size_t at = body.find('<');
   while (at != std::string_view::npos) {
     std::string_view rest = body.substr(at);

@@ -5,6 +5,9 @@
 //  - a token outside the rate syntax is invalid; a token in it whose digits,
 //    scale and value stay well inside the 6-byte range is valid, and its
 //    value lies within a small relative error of the decimal value;
+//  - a token of at most 12 significant digits with a scale within -17..17
+//    gives its exact decimal value rounded once to 40 bits, halves away
+//    from zero, computed here with integers;
 //  - the echo of every valid value has the 17-character form, and parsed
 //    again gives a value within one unit of the echo's last digit;
 //  - ReadReal48 over a file gives, token by token (at most 64 bytes each),
@@ -78,6 +81,7 @@ bool ExponentValue(std::string_view text, int& value) {
 struct RateSyntax {
   bool valid = false;       // in the syntax
   long double digits = 0;   // all digits as one integer, the point ignored
+  std::string significant;  // the same digits without leading zeros
   int fractionDigits = 0;
   int exponent = 0;
   bool negative = false;
@@ -93,6 +97,7 @@ RateSyntax ReadSyntax(std::string_view token) {
   std::size_t integerDigits = 0;
   while (at < token.size() && IsDigit(token[at])) {
     syntax.digits = syntax.digits * 10 + (token[at] - '0');
+    if (!syntax.significant.empty() || token[at] != '0') syntax.significant += token[at];
     ++integerDigits;
     ++at;
   }
@@ -101,6 +106,7 @@ RateSyntax ReadSyntax(std::string_view token) {
     ++at;
     while (at < token.size() && IsDigit(token[at])) {
       syntax.digits = syntax.digits * 10 + (token[at] - '0');
+      if (!syntax.significant.empty() || token[at] != '0') syntax.significant += token[at];
       ++syntax.fractionDigits;
       ++at;
     }
@@ -112,6 +118,52 @@ RateSyntax ReadSyntax(std::string_view token) {
   }
   syntax.valid = true;
   return syntax;
+}
+
+__extension__ typedef unsigned __int128 Uint128;
+
+int BitLength(Uint128 x) {
+  int bits = 0;
+  while (x != 0) {
+    x >>= 1;
+    ++bits;
+  }
+  return bits;
+}
+
+// digits * 10^scale rounded to a 40-bit significand, halves away from zero.
+// The first bit below the 40 kept decides: set, the rest is at least a half.
+// REQUIRES: digits < 10^12, -17 <= scale <= 17.
+Real48 ExactReal48(std::uint64_t digits, int scale, bool negative) {
+  Real48 value;
+  if (digits == 0) return value;
+  Uint128 power = 1;
+  for (int i = 0; i < (scale < 0 ? -scale : scale); ++i) power *= 10;
+  Uint128 kept;   // 41 bits: the significand and the rounding bit
+  int binaryScale;  // value = kept * 2^binaryScale, before rounding
+  if (scale >= 0) {
+    Uint128 exact = digits * power;
+    int shift = BitLength(exact) - 41;
+    kept = shift >= 0 ? exact >> shift : exact << -shift;
+    binaryScale = shift;
+  } else {
+    int shift = 41 + BitLength(power) - BitLength(digits);
+    kept = (static_cast<Uint128>(digits) << shift) / power;
+    while (BitLength(kept) > 41) kept = (static_cast<Uint128>(digits) << --shift) / power;
+    while (BitLength(kept) < 41) kept = (static_cast<Uint128>(digits) << ++shift) / power;
+    binaryScale = -shift;
+  }
+  std::uint64_t significand = static_cast<std::uint64_t>(kept >> 1);
+  binaryScale += 1;
+  if ((kept & 1) != 0 && ++significand == (std::uint64_t{1} << 40)) {
+    significand >>= 1;
+    ++binaryScale;
+  }
+  // significand * 2^binaryScale = 2^(e - 129) * significand / 2^39.
+  value.exponent = static_cast<std::uint8_t>(binaryScale + 168);
+  value.fraction = significand - (std::uint64_t{1} << 39);
+  value.negative = negative;
+  return value;
 }
 
 bool RelativelyClose(long double a, long double b, long double tolerance) {
@@ -162,6 +214,14 @@ void CheckParse(std::string_view token) {
     if (valid && std::fabs(expected) > 1e-35L && std::fabs(expected) < 1e37L &&
         syntax.digits < 1e37L && !RelativelyClose(ToLongDouble(value), expected, 1e-9L)) {
       FuzzFailure("ParseReal48 value is far from the token's value", token);
+    }
+    if (syntax.significant.size() <= 12 && scale >= -17 && scale <= 17) {
+      Real48 exact = ExactReal48(
+          syntax.significant.empty() ? 0 : std::stoull(syntax.significant), scale,
+          syntax.negative);
+      if (!valid || !(value == exact)) {
+        FuzzFailure("ParseReal48 is not the decimal value rounded once", token);
+      }
     }
     if (valid && expected == 0 && !Real48IsZero(value)) {
       FuzzFailure("ParseReal48 gives a non-zero value for zero", token);
