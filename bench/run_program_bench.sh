@@ -17,8 +17,8 @@
 #   --expect FILE      compare the output's and console's SHA-256 with FILE
 #   --write-expect FILE  write those SHA-256 sums to FILE
 #   --profile          strace, perf and callgrind after the timed runs
-#   --profile-lines N, --profile-syllables N   song for callgrind
-#                      (default 2000 and 10000)
+#   --profile-lines N, --profile-syllables N   smaller song for strace and
+#                      callgrind (default 2000 and 10000)
 #   --keep             keep the working folder and print its path
 #
 # The output and the console transcript are the same bytes for the same
@@ -185,48 +185,11 @@ fi
 [ "$profile" = 1 ] || exit 0
 
 # ---------------------------------------------------------------- profile
-echo
-echo "=== system calls (strace -f -c; strace slows every call down) ==="
-if ! command -v strace >/dev/null; then
-  echo "strace missing: apt-get install -y strace"
-else
-  blocks=$(grep -c 'MS><P Class=KRCC>' "$output")
-  rm -f "$output"
-  (cd "$work" && printf '%s\r\n\r\n' "$name" |
-    strace -f -o "$work/strace.txt" \
-      -e trace=write,read,openat,close,newfstatat,fstat,lseek "$program" \
-      > console.txt)
-  (cd "$work" && rm -f "$output" && printf '%s\r\n\r\n' "$name" |
-    strace -f -c -o "$work/strace_c.txt" "$program" > console.txt)
-  sed -n '1,12p' "$work/strace_c.txt"
-  echo
-  echo "SYNC blocks written by the generator: $blocks"
-  # Descriptors by path, so the counts below name files, not numbers.
-  awk -v blocks="$blocks" '
-    function fdof(s) { sub(/^[a-z0-9]+\(/, "", s); sub(/,.*/, "", s); return s }
-    /^openat\(/ { split($0, q, "\""); n = $NF; if (n >= 0) path[n] = q[2]
-                  opens[q[2]]++ }
-    /^close\(/ { f = fdof($0); closes[(f in path) ? path[f] : "fd" f]++ }
-    /^(newfstatat|fstat)\(/ { f = fdof($0); stats[(f in path) ? path[f] : "fd" f]++ }
-    /^write\(/ { f = fdof($0); p = (f == 1) ? "console" : ((f in path) ? path[f] : "fd" f)
-                 writes[p]++; bytes[p] += $NF; if ($NF == 128) full[p]++ }
-    /^read\(/ { f = fdof($0); p = (f == 0) ? "keyboard" : ((f in path) ? path[f] : "fd" f)
-                reads[p]++ }
-    END {
-      for (p in opens) if (opens[p] > 1 || p ~ /sortie/)
-        printf "  %-24s open %7d  close %7d  fstat %7d\n", p, opens[p], closes[p], stats[p]
-      for (p in writes)
-        printf "  %-24s write %7d  (%d of 128 bytes), %d bytes\n", p, writes[p], full[p], bytes[p]
-      for (p in reads) printf "  %-24s read %7d\n", p, reads[p]
-      for (p in opens) if (p ~ /^sortie/) o = p
-      printf "per SYNC block: output open %.2f, close %.2f, fstat %.2f, write %.2f; console write %.2f\n",
-        opens[o] / blocks, closes[o] / blocks, stats[o] / blocks, writes[o] / blocks,
-        writes["console"] / blocks
-    }' "$work/strace.txt"
-fi
+# perf runs on the big song; strace and callgrind, which slow every system
+# call or every instruction down by orders of magnitude, on a smaller one
+# made with the same seed (the counts per SYNC block hardly depend on size).
+first() { sed -n "1,${1}p"; }  # unlike head, reads its whole input (pipefail)
 
-echo
-echo "=== where the time goes in the kernel and in the program (perf) ==="
 prof_dir="$build_dir-prof"
 if [ ! -f "$prof_dir/CMakeCache.txt" ]; then
   cmake -S "$repo" -B "$prof_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -235,41 +198,89 @@ if [ ! -f "$prof_dir/CMakeCache.txt" ]; then
 fi
 cmake --build "$prof_dir" --target vornakelthimbrule >/dev/null
 prof_program="$prof_dir/vornakelthimbrule"
+
+small="$work/small"
+mkdir -p "$small"
+small_facts="$(python3 "$repo/bench/make_big_song.py" "$small" --name "$name" \
+  --lines "$profile_lines" --syllables "$profile_syllables" --seed "$seed")"
+small_output="$small/sortie/$name.smi"
+
+echo
+echo "=== system calls (strace -C on the smaller song: $small_facts) ==="
+if ! command -v strace >/dev/null; then
+  echo "strace missing: apt-get install -y strace"
+else
+  (cd "$small" && printf '%s\r\n\r\n' "$name" |
+    strace -C -o "$small/strace.txt" "$program" > console.txt)
+  blocks=$(grep -c 'MS><P Class=KRCC>' "$small_output")
+  sed -n '/^% time/,$p' "$small/strace.txt" | first 10
+  echo "(strace's own cost inflates the seconds; the counts are exact)"
+  echo
+  echo "SYNC blocks written by the generator: $blocks"
+  # Descriptors by path, so that the counts name files, not numbers.
+  awk -v blocks="$blocks" '
+    function fdof(s) { sub(/^[a-z0-9]+\(/, "", s); sub(/[^0-9].*/, "", s); return s }
+    function name(f) {
+      if (f == 0) return "keyboard"
+      if (f == 1) return "console"
+      return (f in path) ? path[f] : "fd" f
+    }
+    /^openat\(/ { split($0, q, "\""); n = $NF; if (n >= 0) path[n] = q[2]
+                  opens[q[2]]++ }
+    /^close\(/ { closes[name(fdof($0))]++ }
+    /^(newfstatat|fstat)\(/ { stats[name(fdof($0))]++ }
+    /^write\(/ { p = name(fdof($0)); writes[p]++; bytes[p] += $NF
+                 if ($NF == 128) full[p]++ }
+    /^read\(/ { reads[name(fdof($0))]++ }
+    END {
+      for (p in opens) if (opens[p] > 1 || p ~ /^sortie/)
+        printf "  %-22s open %7d  close %7d  fstat %7d\n", p, opens[p], closes[p], stats[p]
+      for (p in writes)
+        printf "  %-22s write %7d (%d of them 128 bytes), %d bytes\n", p, writes[p], full[p], bytes[p]
+      for (p in reads) if (p !~ /^\//) printf "  %-22s read %7d\n", p, reads[p]
+      for (p in opens) if (p ~ /^sortie/) o = p
+      printf "per SYNC block: output open %.2f, close %.2f, fstat %.2f, write %.2f (%.2f of 128 bytes); console write %.2f\n",
+        opens[o] / blocks, closes[o] / blocks, stats[o] / blocks,
+        writes[o] / blocks, full[o] / blocks, writes["console"] / blocks
+    }' "$small/strace.txt"
+fi
+
+echo
+echo "=== CPU samples on the big song (perf, cpu-clock) ==="
 if command -v perf >/dev/null &&
-   perf record -q -e cpu-clock -o "$work/perf-probe.data" true 2>/dev/null; then
+   perf record -q -e cpu-clock -o "$work/perf-probe.data" true >/dev/null 2>&1; then
   rm -f "$output"
   (cd "$work" && printf '%s\r\n\r\n' "$name" |
     perf record -q -e cpu-clock -F 4000 -g -o "$work/perf.data" \
       "$prof_program" > console.txt 2>/dev/null)
-  echo "-- self time by symbol (cpu-clock samples; [k] = kernel):"
-  perf report -i "$work/perf.data" --stdio --no-children --sort sym \
-    -g none --percent-limit 1.5 2>/dev/null | grep -E '^ +[0-9]' | head -30
-  echo "-- time including callees, program functions:"
-  perf report -i "$work/perf.data" --stdio --children --sort sym \
-    -g none --percent-limit 3 2>/dev/null | grep -E '^ +[0-9]' |
-    grep -v '\[k\]' | head -30
+  echo "-- by binary:"
+  perf report -i "$work/perf.data" --stdio --no-children --sort dso -g none \
+    2>/dev/null | grep -E '^ +[0-9]' | first 5
+  echo "-- including callees ([.] program and libc, [k] kernel):"
+  perf report -i "$work/perf.data" --stdio --children --sort sym -g none \
+    --percent-limit 2 2>/dev/null | grep -E '^ +[0-9]' | first 45
 else
   echo "perf cannot sample here; skipped"
 fi
 
 echo
-echo "=== user-space instructions (callgrind, $profile_lines lines," \
-  "$profile_syllables syllables) ==="
+echo "=== user-space instructions on the smaller song (callgrind) ==="
 if command -v valgrind >/dev/null; then
-  small="$work/small"
-  mkdir -p "$small"
-  python3 "$repo/bench/make_big_song.py" "$small" --name "$name" \
-    --lines "$profile_lines" --syllables "$profile_syllables" --seed "$seed" \
-    >/dev/null
+  rm -f "$small_output"
   (cd "$small" && printf '%s\r\n\r\n' "$name" |
     valgrind -q --tool=callgrind --callgrind-out-file="$small/cg.out" \
       "$prof_program" > console.txt)
-  echo "-- exclusive (self) instructions:"
+  echo "-- self:"
   callgrind_annotate "$small/cg.out" 2>/dev/null |
-    sed -n '/^Ir/,$p' | sed -n '1,3p;/^ *[0-9]/p' | head -25
-  echo "-- inclusive instructions:"
+    grep -E '^ *[0-9][0-9,]* \(' | first 22
+  echo "-- inclusive:"
   callgrind_annotate --inclusive=yes "$small/cg.out" 2>/dev/null |
-    sed -n '/^ *[0-9]/p' | head -30
+    grep -E '^ *[0-9][0-9,]* \(' | grep -v -E 'below main|libc-start|ld-linux|main\.cc' |
+    first 30
+  echo "-- colour lookups and caption-line copies:"
+  callgrind_annotate --inclusive=yes --threshold=100 "$small/cg.out" 2>/dev/null |
+    grep -E '^ *[0-9][0-9,]* \(.*(FindColour|SwitchColour|ReadColourName|bounded_string\.h:.*WriteRow)' |
+    grep -v '=>' | first 8
 else
   echo "valgrind missing; skipped"
 fi
