@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "frontend/program_stop.h"
 #include "frontend/text_file.h"
 
@@ -33,6 +35,13 @@ struct ConsoleDevice {
   bool lastWasCr = false;        // an LF right after CR is part of that Enter
   bool inputEnded = false;
   bool emptyLineGiven = false;
+  // Output to something that is no terminal (a file, a pipe) is watched by
+  // nobody line by line: the program's session holds it here and passes it
+  // on before every wait for a key, at every end of the program and when
+  // full. A terminal gets every statement at once.
+  bool holdOutput = false;
+  std::size_t heldFill = 0;
+  char held[1 << 16];
 };
 
 ConsoleDevice device;
@@ -82,9 +91,26 @@ void WriteAll(int fd, const char* bytes, std::size_t count) {
   }
 }
 
-void Echo(const char* bytes, std::size_t count) {
-  WriteAll(device.outFd, bytes, count);
+void PassHeldOutput() {
+  if (device.heldFill > 0) WriteAll(device.outFd, device.held, device.heldFill);
+  device.heldFill = 0;
 }
+
+void Emit(const char* bytes, std::size_t count) {
+  if (!device.holdOutput) {
+    WriteAll(device.outFd, bytes, count);
+    return;
+  }
+  if (device.heldFill + count > sizeof device.held) PassHeldOutput();
+  if (count > sizeof device.held) {
+    WriteAll(device.outFd, bytes, count);
+    return;
+  }
+  std::memcpy(device.held + device.heldFill, bytes, count);
+  device.heldFill += count;
+}
+
+void Echo(const char* bytes, std::size_t count) { Emit(bytes, count); }
 
 // The next input byte; kEndOfInput at the end, kInterrupted when a signal
 // broke the wait. With waitMs >= 0 on a terminal, kEndOfInput also when no
@@ -99,6 +125,7 @@ int NextInputByte(int waitMs = -1) {
     return device.pending[device.pendingPos++];
   }
   if (device.inputEnded) return kEndOfInput;
+  PassHeldOutput();
   struct pollfd waits[2] = {{device.inFd, POLLIN, 0}, {breakPipe[0], POLLIN, 0}};
   int ready = poll(waits, 2, device.inTerminal ? waitMs : -1);
   if (ready < 0) return errno == EINTR ? kInterrupted : kEndOfInput;
@@ -147,6 +174,7 @@ void TestBreak() {
 
 ConsoleSession::ConsoleSession(int inFd, int outFd) {
   ResetTextLayerForTest(inFd, outFd);
+  device.holdOutput = !device.outTerminal;
   struct sigaction breakAction = {};
   breakAction.sa_handler = OnBreak;
   sigemptyset(&breakAction.sa_mask);
@@ -176,6 +204,7 @@ ConsoleSession::ConsoleSession(int inFd, int outFd) {
 }
 
 ConsoleSession::~ConsoleSession() {
+  PassHeldOutput();
   if (terminalSaved) {
     tcsetattr(device.inFd, TCSANOW, &savedTerminal);
     terminalSaved = 0;
@@ -257,13 +286,16 @@ std::size_t ReadKeyboardLine(char* line) {
 }
 
 void ShowConsoleBytes(const char* bytes, std::size_t count) {
-  WriteAll(device.outFd, bytes, count);
+  Emit(bytes, count);
   TestBreak();
 }
 
 void WriteConsoleRaw(const char* bytes, std::size_t count) {
-  WriteAll(device.outFd, bytes, count);
+  Emit(bytes, count);
+  PassHeldOutput();
 }
+
+void PassConsoleOutput() { PassHeldOutput(); }
 
 void DiscardWaitingKeys() {
   device.pendingPos = device.pendingFill = 0;

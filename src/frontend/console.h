@@ -19,7 +19,9 @@
 
 // Puts the terminal (if any) into key mode and installs the signal handlers;
 // the destructor restores the terminal's settings and the handlers. One
-// session for the whole run of the program.
+// session for the whole run of the program. When the output is no terminal,
+// the session holds the console output back until the program waits for a
+// key or ends (fewer writes, the same bytes in the same order).
 class ConsoleSession {
  public:
   ConsoleSession(int inFd, int outFd);
@@ -42,6 +44,10 @@ void ShowConsoleBytes(const char* bytes, std::size_t count);
 // Writes bytes to the console's output descriptor as they are, ignoring
 // failures and the break flag (the ends of the program use it).
 void WriteConsoleRaw(const char* bytes, std::size_t count);
+
+// Passes on the console output that the session holds back when the output
+// is no terminal (see ConsoleSession).
+void PassConsoleOutput();
 
 // Drops the keys typed but not yet taken (the break discards them).
 void DiscardWaitingKeys();

@@ -27,16 +27,16 @@ void StoreError(unsigned number) { pendingIoError = number; }
 
 // True when the folder part of path (the working folder when it has none)
 // exists as a folder: tells "file not found" from "path not found".
-bool FolderOfPathExists(const std::string& path) {
+bool FolderOfPathExists(std::string_view path) {
   std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return true;
-  std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  if (slash == std::string_view::npos) return true;
+  std::string folder(slash == 0 ? std::string_view("/") : path.substr(0, slash));
   struct stat info;
   return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The one place where the platform's failures become the layer's numbers.
-unsigned OpenErrorNumber(int error, const std::string& path) {
+unsigned OpenErrorNumber(int error, std::string_view path) {
   switch (error) {
     case ENOENT:
       return FolderOfPathExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
@@ -106,13 +106,15 @@ void CloseIfOpen(TextFile& file) {
 
 void OpenWith(TextFile& file, int flags, TextFileMode mode) {
   CloseIfOpen(file);
-  std::string path = file.path.str();
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  char path[kMaxPathLength + 1];
+  std::memcpy(path, file.path.view().data(), file.path.size());
+  path[file.path.size()] = '\0';
+  int fd = open(path, flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     StoreError(OpenErrorNumber(errno, path));
     return;
   }
-  struct stat info;
+  struct stat info = {};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     close(fd);
     StoreError(kErrorAccessDenied);
@@ -122,6 +124,19 @@ void OpenWith(TextFile& file, int flags, TextFileMode mode) {
   file.mode = mode;
   file.position = file.fill = 0;
   file.dataEnded = false;
+  file.device = static_cast<std::uint64_t>(info.st_dev);
+  file.inode = static_cast<std::uint64_t>(info.st_ino);
+}
+
+// True when the path still names the file behind the open descriptor.
+bool PathStillNamesFile(const TextFile& file) {
+  char path[kMaxPathLength + 1];
+  std::memcpy(path, file.path.view().data(), file.path.size());
+  path[file.path.size()] = '\0';
+  struct stat info;
+  return stat(path, &info) == 0 &&
+         static_cast<std::uint64_t>(info.st_dev) == file.device &&
+         static_cast<std::uint64_t>(info.st_ino) == file.inode;
 }
 
 // Reading operations do nothing while an error is pending; on a file that
@@ -239,7 +254,34 @@ void OpenCreate(TextFile& file) {
 }
 
 void OpenAppend(TextFile& file) {
+  // The file already open for writing is at its end: while its path still
+  // names it, passing its waiting bytes on and going on with the same
+  // descriptor puts every byte exactly where a release and reopen would and
+  // reports a full disk at the same point, for one system call instead of
+  // three. A file removed or replaced meanwhile takes the real reopen, with
+  // its error number.
+  if (file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kWriting &&
+      file.fd >= 0) {
+    if (file.fill > 0) PassBuffer(file);
+    if (PathStillNamesFile(file)) return;
+  }
   OpenWith(file, O_WRONLY | O_APPEND, TextFileMode::kWriting);
+}
+
+std::int64_t ReadOffset(const TextFile& file) {
+  off_t consumed = lseek(file.fd, 0, SEEK_CUR);
+  if (consumed < 0) return 0;
+  return static_cast<std::int64_t>(consumed) -
+         static_cast<std::int64_t>(file.fill - file.position);
+}
+
+void OpenReadAt(TextFile& file, std::int64_t offset) {
+  OpenRead(file);
+  if (file.mode != TextFileMode::kReading) return;
+  if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    StoreError(kErrorDeviceFailure);
+    Release(file);
+  }
 }
 
 void CloseFile(TextFile& file) {
@@ -278,8 +320,11 @@ void SkipLine(TextFile& file) {
     const char* begin = file.buffer + file.position;
     std::size_t available = file.fill - file.position;
     const void* cr = std::memchr(begin, kCr, available);
-    const void* eof = std::memchr(begin, kEndOfFileMark, available);
-    if (eof != nullptr && (cr == nullptr || eof < cr)) {
+    std::size_t beforeCr =
+        cr == nullptr ? available
+                      : static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+    const void* eof = std::memchr(begin, kEndOfFileMark, beforeCr);
+    if (eof != nullptr) {
       file.position += static_cast<std::size_t>(static_cast<const char*>(eof) - begin);
       return;
     }

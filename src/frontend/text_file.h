@@ -65,6 +65,9 @@ struct TextFile {
   // Writing: position is unused, fill is the number of bytes waiting.
   std::size_t position = 0;
   std::size_t fill = 0;
+  // The file opened, as the file system names it.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 extern unsigned pendingIoError;
@@ -85,6 +88,13 @@ void OpenRead(TextFile& file);
 void OpenCreate(TextFile& file);
 void OpenAppend(TextFile& file);
 void CloseFile(TextFile& file);
+
+// The offset from the start of the file of the next byte a read would hand
+// out. REQUIRES: a disk file in mode Reading.
+std::int64_t ReadOffset(const TextFile& file);
+// OpenRead, then places the file at offset as if that many bytes had been
+// read. A failure stores its number and leaves the file Closed.
+void OpenReadAt(TextFile& file, std::int64_t offset);
 
 // Reads the rest of the current line, at most capacity bytes, into out;
 // returns the number of bytes. The CR or 0x1A that stops it stays unread.

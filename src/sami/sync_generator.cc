@@ -1,7 +1,5 @@
 #include "sami/sync_generator.h"
 
-#include <unistd.h>
-
 #include <cassert>
 #include <cstdint>
 #include <string_view>
@@ -185,22 +183,7 @@ std::int64_t CountEntries(FrameTable entry) {
   return count;
 }
 
-// Stand-ins for the text file layer's read offset until it offers one.
-std::int64_t CaptionReadOffset(const TextFile& file) {
-  off_t consumed = lseek(file.fd, 0, SEEK_CUR);
-  return static_cast<std::int64_t>(consumed) -
-         static_cast<std::int64_t>(file.fill - file.position);
-}
-
-void OpenCaptionCopyAt(TextFile& copy, std::int64_t offset) {
-  OpenRead(copy);
-  if (pendingIoError == 0 &&
-      lseek(copy.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    pendingIoError = kErrorDeviceFailure;
-  }
-}
-
-[[noreturn]] void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
+void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
                             std::string_view reason) {
   WriteConsoleLine(" ** Erreur : pas assez d'entrees dans le fichier \".frm\"");
   WriteText(ConsoleOut, "    marques de syllabe : ");
@@ -228,7 +211,7 @@ void CheckFrameTableLimits(TextFile& captionFile, FrameTable firstEntry) {
   if (captionFile.mode != TextFileMode::kReading) return;
   TextFile ahead;
   AssignPath(ahead, captionFile.path.view());
-  OpenCaptionCopyAt(ahead, CaptionReadOffset(captionFile));
+  OpenReadAt(ahead, ReadOffset(captionFile));
   CheckIo();
   CaptionReader reader(ahead);
   const CaptionTally tally = TallyCaptionText(reader);
