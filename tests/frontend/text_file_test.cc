@@ -326,6 +326,59 @@ TEST_F(TextFileTest, AppendsGiveOneUninterruptedStream) {
   EXPECT_EQ(TakeIoError(), 0u);
 }
 
+// An append to the open output goes on in the same file only while its path
+// still names it: a removed output is error 2, a replaced one is continued
+// at the end of the new file, as a release and reopen would.
+TEST_F(TextFileTest, AppendFollowsThePath) {
+  TextFile out;
+  AssignPath(out, "out.txt");
+  OpenCreate(out);
+  WriteText(out, "first");
+  OpenAppend(out);
+  ASSERT_EQ(TakeIoError(), 0u);
+  ASSERT_EQ(rename("out.txt", "moved.txt"), 0);
+  folder_.Write("out.txt", "new:");
+  WriteText(out, "second");
+  OpenAppend(out);
+  WriteText(out, "third");
+  CloseFile(out);
+  EXPECT_EQ(TakeIoError(), 0u);
+  EXPECT_EQ(folder_.Read("moved.txt"), "firstsecond");
+  EXPECT_EQ(folder_.Read("out.txt"), "new:third");
+
+  OpenAppend(out);
+  ASSERT_EQ(unlink("out.txt"), 0);
+  WriteText(out, "lost?");
+  OpenAppend(out);
+  EXPECT_EQ(TakeIoError(), kErrorFileNotFound);
+  EXPECT_EQ(out.mode, TextFileMode::kClosed);
+}
+
+TEST_F(TextFileTest, ReadOffsetAndOpenReadAt) {
+  std::string bytes = "25\r\n";
+  for (int i = 0; i < 60; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  TextFile file;
+  OpenWith(file, "in.txt", bytes);
+  for (int i = 0; i < 30; ++i) Line(file);
+  std::string rest = Line(file);
+  EXPECT_EQ(rest, "line 29");
+  std::int64_t offset = ReadOffset(file);
+  EXPECT_EQ(offset, static_cast<std::int64_t>(bytes.find("line 30")));
+
+  TextFile copy;
+  AssignPath(copy, "in.txt");
+  OpenReadAt(copy, offset);
+  ASSERT_EQ(TakeIoError(), 0u);
+  EXPECT_EQ(Line(copy), "line 30");
+  EXPECT_EQ(Line(file), "line 30") << "the original does not move";
+  OpenReadAt(copy, static_cast<std::int64_t>(bytes.size()) + 10);
+  EXPECT_TRUE(EndOfData(copy));
+  AssignPath(copy, "missing.txt");
+  OpenReadAt(copy, 0);
+  EXPECT_EQ(TakeIoError(), kErrorFileNotFound);
+  EXPECT_EQ(copy.mode, TextFileMode::kClosed);
+}
+
 TEST_F(TextFileTest, CloseOfAClosedFile) {
   TextFile file;
   AssignPath(file, "never.txt");
