@@ -2,18 +2,13 @@
 
 #include <new>
 
+#include "frontend/console_line.h"
 #include "frontend/program_stop.h"
 #include "sami/document_frame.h"
 #include "sami/sync_generator.h"
 #include "timing/frame_table.h"
 
 namespace {
-
-void WriteConsoleLine(std::string_view text) {
-  WriteText(ConsoleOut, text);
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
-}
 
 // "entree/" + name + extension, cut to 60 characters: a long name loses its
 // extension first, then its own end.

@@ -1,12 +1,8 @@
 #include "sami/document_frame.h"
 
-namespace {
+#include "frontend/console_line.h"
 
-void WriteConsoleLine(std::string_view text) {
-  WriteText(ConsoleOut, text);
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
-}
+namespace {
 
 void WriteLineEnds(TextFile& out, int count) {
   for (int i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 
 #include "colour/caption_writers.h"
 #include "colour/colour_table.h"
+#include "frontend/console_line.h"
 #include "frontend/program_stop.h"
 #include "sami/caption_reader.h"
 #include "sami/document_frame.h"
@@ -22,12 +23,6 @@ std::int32_t AddTime(std::int32_t a, std::int32_t b) {
 std::int32_t SubtractTime(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) -
                                    static_cast<std::uint32_t>(b));
-}
-
-void WriteConsoleLine(std::string_view text) {
-  WriteText(ConsoleOut, text);
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
 }
 
 // How a row shows a caption line: whole in the unsung colour, or with
