@@ -1,6 +1,7 @@
 #include "sami/sync_generator.h"
 
 #include <cassert>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -13,16 +14,23 @@
 
 namespace {
 
-// Times wrap in 32 bits: no time computation checks for overflow, so the
-// arithmetic goes through unsigned values, whose wrapping is defined.
+// Block times are signed 32-bit milliseconds. A time computed beyond that
+// range (a negative leadIn, or one millisecond added, next to the largest
+// time) would wrap into a negative or much earlier SYNC time: it stops the
+// program with error 207 instead, as the frame table does for its times.
+std::int32_t TimeInRange(std::int64_t time) {
+  if (time > INT32_MAX || time < INT32_MIN) {
+    IoErrorStop(kErrorInvalidRealOperation);
+  }
+  return static_cast<std::int32_t>(time);
+}
+
 std::int32_t AddTime(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) +
-                                   static_cast<std::uint32_t>(b));
+  return TimeInRange(static_cast<std::int64_t>(a) + b);
 }
 
 std::int32_t SubtractTime(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) -
-                                   static_cast<std::uint32_t>(b));
+  return TimeInRange(static_cast<std::int64_t>(a) - b);
 }
 
 // How a row shows a caption line: whole in the unsung colour, or with
@@ -154,7 +162,8 @@ void WriteSyllableBlock(SyncGenerator& g, std::int32_t time, const Row& row,
 // A silence of more than pauseThreshold after the syllable of entry.
 bool FollowedByPause(const SyncGenerator& g, FrameTable entry) {
   return entry->next != nullptr &&
-         SubtractTime(entry->next->item->start, entry->item->finish) >
+         static_cast<std::int64_t>(entry->next->item->start) -
+                 entry->item->finish >
              g.pauseThreshold;
 }
 

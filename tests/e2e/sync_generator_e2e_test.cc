@@ -452,21 +452,6 @@ std::vector<SyncCase> EdgeCases() {
         "<br>\\n ", "", "", "</body></sami>"},
        {"& =    1 : +", "& =    0 : ", "& =    1 : +"}},
 
-      // Times wrap in 32 bits: with leadIn -32768 the opening time and
-      // nextLineTime pass 2147483647 and turn negative, so the opening block
-      // is at 0 and the next line is previewed without a gap.
-      {"TimesWrapIn32Bits", -32768, 1000, "&a\r\n&b\r\n",
-       "2147483000 2147483001\r\n2147483002 2147483003\r\n", nullptr,
-       {Sync(0) + "<font color=#u>a</font>", "<br>\\n ", "",
-        Sync(2147483000) + "<font color=#s></font><font color=#g>a</font><font color=#u></font>",
-        "<br><font color=#u>b</font>", "",
-        Sync(2147483002) + "\\n ",
-        "<br><font color=#s></font><font color=#g>b</font><font color=#u></font>", "",
-        Sync(2147483003) + "\\n ",
-        "<br><font color=#s>b</font><font color=#u></font>", "",
-        "", "</body></sami>"},
-       {"& =    1 : +", "& =    1 : +"}},
-
       // A persistent switch to c2 met in the opening block holds for every
       // later writer call, in every row and line.
       {"PersistentColourSwitchCarriesOn", 1000, 1000,
@@ -521,6 +506,38 @@ TEST(SyncGeneratorStops, UnknownColourLeavesTheOutputIncomplete) {
   EXPECT_EQ(run.console, std::string(kGeneratorStart) +
                              "& =    1 :  ** Erreur : Couleur inconnue : zz\r\n" +
                              kFinalLine);
+}
+
+// A block time beyond the 32-bit range never wraps into a negative or
+// early time: the program stops with error 207 where it would be written.
+TEST(SyncGeneratorStops, TimeBeyondTheRangeIs207) {
+  // With leadIn -32768 the opening block's time passes the range at once.
+  GeneratorRun run = RunGenerator(Sources{
+      "1000\r\n&a\r\n&b\r\n",
+      "2147483000 2147483001\r\n2147483002 2147483003\r\n",
+      ColourIni(-32768, 1000)});
+  EXPECT_EQ(run.exitCode, 207);
+  EXPECT_EQ(run.body, "");
+  EXPECT_EQ(run.console.substr(0, sizeof kGeneratorStart - 1), kGeneratorStart);
+  EXPECT_EQ(run.console.rfind("Runtime error 207 at ", sizeof kGeneratorStart - 1),
+            sizeof kGeneratorStart - 1)
+      << run.console;
+
+  // The next line due at the largest time: its show block, one millisecond
+  // later, is where the stop falls; the blocks before it (opening, singing,
+  // pause, clear) are written.
+  run = RunGenerator(Sources{"1000\r\n&a\r\n&b\r\n",
+                             "1 2\r\n2147483646 2147483647\r\n",
+                             ColourIni(-1, 1000)});
+  EXPECT_EQ(run.exitCode, 207);
+  EXPECT_EQ(run.body,
+            Sync(2) + "<font color=#u>a</font>\r\n<br>\\n \r\n\r\n" + Sync(1) +
+                "<font color=#s></font><font color=#g>a</font><font color=#u></font>\r\n"
+                "<br>\\n \r\n" + Sync(2) +
+                "<font color=#s>a</font><font color=#u></font>\r\n<br>\\n \r\n" +
+                Sync(3) + "\\n \r\n\r\n");
+  EXPECT_NE(run.console.find("& =    1 : +Runtime error 207 at "), std::string::npos)
+      << run.console;
 }
 
 TEST(SyncGeneratorStops, NoColourC1StopsBeforeAnyBlock) {
