@@ -1,6 +1,5 @@
 #include "colour/caption_writers.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/console.h"
 #include "frontend/program_stop.h"
 #include "frontend/text_file.h"
+#include "support/scoped_console.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -40,29 +39,7 @@ ColourEntry MakeEntry(std::string_view name, std::string_view unsung,
 // a syllable mark and a line split mark.
 class CaptionWritersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    BindConsole();
-    AssignPath(output_, folder_.At("out.smi"));
-  }
-  void TearDown() override { UnbindConsole(); }
-
-  // The keyboard holds one Enter; the screen is kept for inspection.
-  void BindConsole() {
-    folder_.Write(".keys", "\r\n");
-    keys_ = open(folder_.At(".keys").c_str(), O_RDONLY);
-    screen_ = open(folder_.At(".screen").c_str(),
-                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ResetTextLayerForTest(keys_, screen_);
-  }
-  void UnbindConsole() {
-    ResetTextLayerForTest(0, 1);
-    close(keys_);
-    close(screen_);
-  }
-  void RebindConsole() {
-    UnbindConsole();
-    BindConsole();
-  }
+  void SetUp() override { AssignPath(output_, folder_.At("out.smi")); }
 
   // Renders line with one writer call into a fresh output file and returns
   // the file's bytes.
@@ -95,9 +72,10 @@ class CaptionWritersTest : public ::testing::Test {
     }
   }
 
-  std::string Screen() const { return folder_.Read(".screen"); }
+  std::string Screen() const { return console_.Screen(); }
 
   WorkFolder folder_;
+  ScopedConsole console_;
   TextFile output_;
   ColourEntry c1_ = MakeEntry("c1", "FFFFFF", "FF8000", "00C0FF", nullptr);
   ColourEntry c2_ = MakeEntry("c2", "C0C0C0", "FF0000", "0000FF", &c1_);
@@ -106,8 +84,6 @@ class CaptionWritersTest : public ::testing::Test {
   ColourEntry current_ = c1_;
 
  private:
-  int keys_ = -1;
-  int screen_ = -1;
 };
 
 struct WriterCase {
@@ -304,7 +280,7 @@ TEST_F(CaptionWritersTest, UnknownColourStopsInTheMiddleOfTheLine) {
   table_ = &c1_;
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.label);
-    RebindConsole();
+    console_.Rebind();
     OpenCreate(output_);
     try {
       Call(c.writer, c.line, 1);
@@ -318,7 +294,7 @@ TEST_F(CaptionWritersTest, UnknownColourStopsInTheMiddleOfTheLine) {
     EXPECT_EQ(folder_.Read("out.smi"), c.written);
   }
   // With an entry of an empty name, the empty name is a switch.
-  RebindConsole();
+  console_.Rebind();
   table_ = &emptyNamed;
   EXPECT_EQ(Render(Writer::kPlain, "a" M M "b"),
             "<font color=#FFFFFF>a</font><font color=#EEEEE1>b</font>\r\n");

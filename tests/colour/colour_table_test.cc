@@ -1,6 +1,5 @@
 #include "colour/colour_table.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/console.h"
 #include "frontend/program_stop.h"
 #include "frontend/text_file.h"
+#include "support/scoped_console.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -44,32 +43,16 @@ class ColourTableTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(getcwd(savedFolder_, sizeof savedFolder_), nullptr);
     ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-    BindConsole("\r\n");
   }
   void TearDown() override {
     FreeTable();
-    UnbindConsole();
     EXPECT_EQ(chdir(savedFolder_), 0);
   }
 
   // Starts the next case of a table afresh in the same folder.
   void NextCase() {
     FreeTable();
-    UnbindConsole();
-    BindConsole("\r\n");
-  }
-
-  void BindConsole(std::string_view keyboard) {
-    folder_.Write(".keys", keyboard);
-    keys_ = open(folder_.At(".keys").c_str(), O_RDONLY);
-    screen_ = open(folder_.At(".screen").c_str(),
-                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ResetTextLayerForTest(keys_, screen_);
-  }
-  void UnbindConsole() {
-    ResetTextLayerForTest(0, 1);
-    close(keys_);
-    close(screen_);
+    console_.Rebind();
   }
 
   void FreeTable() {
@@ -95,17 +78,16 @@ class ColourTableTest : public ::testing::Test {
     return entries;
   }
 
-  std::string Screen() const { return folder_.Read(".screen"); }
+  std::string Screen() const { return console_.Screen(); }
 
   WorkFolder folder_;
+  ScopedConsole console_;
   ColourTable table_ = nullptr;
   std::int16_t leadIn_ = -1;
   std::int16_t pauseThreshold_ = -1;
 
  private:
   char savedFolder_[4096];
-  int keys_ = -1;
-  int screen_ = -1;
 };
 
 struct LoadCase {
@@ -292,8 +274,7 @@ TEST_F(ColourTableTest, UnknownColourStop) {
 }
 
 TEST_F(ColourTableTest, UnknownColourStopDiscardsTheTypedLine) {
-  UnbindConsole();
-  BindConsole("whatever\r\nnext\r\n");
+  console_.Rebind("whatever\r\nnext\r\n");
   Load("1\r\n2\r\nEnd\r\n");
   ColourEntry found;
   EXPECT_THROW(FindColour(table_, BoundedString<255>("c1"), found),

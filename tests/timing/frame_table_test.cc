@@ -1,6 +1,5 @@
 #include "timing/frame_table.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/console.h"
 #include "frontend/program_stop.h"
 #include "frontend/text_file.h"
+#include "support/scoped_console.h"
 #include "support/work_folder.h"
 
 // Defined with the replaced non-throwing operator new in pointer_list_test.cc.
@@ -52,11 +51,7 @@ struct Outcome {
 // keyboard and the screen bound to files.
 Outcome Build(const Inputs& in) {
   WorkFolder folder;
-  folder.Write("keyboard", in.keyboard);
-  folder.Write("console", "");
-  int inFd = open(folder.At("keyboard").c_str(), O_RDONLY);
-  int outFd = open(folder.At("console").c_str(), O_WRONLY);
-  ResetTextLayerForTest(inFd, outFd);
+  ScopedConsole console(in.keyboard);
 
   Outcome out;
   {
@@ -92,10 +87,7 @@ Outcome Build(const Inputs& in) {
       EXPECT_EQ(TakeIoError(), 0u);
     }
   }
-  ResetTextLayerForTest(-1, -1);
-  close(inFd);
-  close(outFd);
-  out.console = folder.Read("console");
+  out.console = console.Screen();
   return out;
 }
 
