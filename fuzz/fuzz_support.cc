@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "frontend/console.h"
+#include "frontend/text_file.h"
 
 namespace {
 
@@ -127,4 +128,14 @@ void FuzzFailure(std::string_view what, std::string_view bytes) {
                static_cast<int>(what.size()), what.data());
   if (!bytes.empty()) std::fprintf(stderr, "*** bytes: %s\n", Escaped(bytes).c_str());
   std::abort();
+}
+
+void OpenScratchForReading(const std::string& name, std::string_view bytes,
+                           TextFile& file) {
+  const std::string path = ScratchFolder() + "/" + name;
+  WriteScratchFile(path, bytes);
+  BindConsole({});
+  AssignPath(file, path);
+  OpenRead(file);
+  if (TakeIoError() != 0) FuzzFailure("cannot open the scratch file " + path);
 }

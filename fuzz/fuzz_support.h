@@ -24,6 +24,15 @@ void BindConsole(std::string_view keyboard);
 // Everything written to the console since BindConsole.
 std::string ConsoleOutput();
 
+// A byte that separates number tokens: 0x20 or less, except 0x1A.
+inline bool IsTokenSeparator(unsigned char c) { return c <= 0x20 && c != 0x1A; }
+
+// Writes bytes to the scratch file name, binds the console to an empty
+// keyboard and opens the file for reading. Aborts when it cannot.
+struct TextFile;
+void OpenScratchForReading(const std::string& name, std::string_view bytes,
+                           TextFile& file);
+
 // While it lives, the working folder is the given folder; the one before is
 // restored afterwards (libFuzzer's own relative paths stay valid between
 // inputs).

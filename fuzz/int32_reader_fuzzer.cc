@@ -90,23 +90,16 @@ void CheckRoundTrip(std::int32_t value) {
   }
 }
 
-bool IsSeparator(unsigned char c) { return c <= 0x20 && c != 0x1A; }
-
 // ReadInt32 over the whole file against the token rule: bytes of 0x20 or
 // less (not 0x1A) separate tokens, 0x1A and the end of the data end them,
 // a token is at most 32 bytes and a longer run goes on as the next token.
 void CheckFileReads(std::string_view bytes) {
-  const std::string path = ScratchFolder() + "/numbers";
-  WriteScratchFile(path, bytes);
-  BindConsole({});
   TextFile file;
-  AssignPath(file, path);
-  OpenRead(file);
-  if (TakeIoError() != 0) FuzzFailure("cannot open the scratch file");
+  OpenScratchForReading("numbers", bytes, file);
 
   std::size_t at = 0;
   for (std::size_t reads = 0; reads <= bytes.size() + 1; ++reads) {
-    while (at < bytes.size() && IsSeparator(static_cast<unsigned char>(bytes[at]))) ++at;
+    while (at < bytes.size() && IsTokenSeparator(static_cast<unsigned char>(bytes[at]))) ++at;
     bool referenceEnd = at == bytes.size() || bytes[at] == '\x1A';
     std::string_view token;
     if (!referenceEnd) {

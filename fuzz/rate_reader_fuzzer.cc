@@ -235,20 +235,13 @@ void CheckParse(std::string_view token) {
   }
 }
 
-bool IsSeparator(unsigned char c) { return c <= 0x20 && c != 0x1A; }
-
 void CheckFileReads(std::string_view bytes) {
-  const std::string path = ScratchFolder() + "/rates";
-  WriteScratchFile(path, bytes);
-  BindConsole({});
   TextFile file;
-  AssignPath(file, path);
-  OpenRead(file);
-  if (TakeIoError() != 0) FuzzFailure("cannot open the scratch file");
+  OpenScratchForReading("rates", bytes, file);
 
   std::size_t at = 0;
   for (std::size_t reads = 0; reads <= bytes.size() + 1; ++reads) {
-    while (at < bytes.size() && IsSeparator(static_cast<unsigned char>(bytes[at]))) ++at;
+    while (at < bytes.size() && IsTokenSeparator(static_cast<unsigned char>(bytes[at]))) ++at;
     if (at == bytes.size() || bytes[at] == '\x1A') {
       Real48 last = ReadReal48(file);
       if (!Real48IsZero(last) || TakeIoError() != 0) {
