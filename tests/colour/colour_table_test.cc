@@ -36,6 +36,16 @@ namespace {
 
 using namespace std::string_literals;
 
+// A color.ini and what loading it gives: the two settings and the table in
+// chain order.
+struct LoadCase {
+  const char* label;
+  std::string ini;
+  std::int16_t leadIn;
+  std::int16_t pauseThreshold;
+  std::vector<std::string> entries;
+};
+
 // Works inside a fresh folder with the console bound to files: the keyboard
 // holds one Enter, the screen is kept for inspection.
 class ColourTableTest : public ::testing::Test {
@@ -68,6 +78,21 @@ class ColourTableTest : public ::testing::Test {
     LoadColourTable(table_, leadIn_, pauseThreshold_);
   }
 
+  // Loads each case afresh and compares settings and table; none may leave
+  // an error pending.
+  template <std::size_t N>
+  void ExpectLoads(const LoadCase (&cases)[N]) {
+    for (const LoadCase& c : cases) {
+      SCOPED_TRACE(c.label);
+      Load(c.ini);
+      EXPECT_EQ(leadIn_, c.leadIn);
+      EXPECT_EQ(pauseThreshold_, c.pauseThreshold);
+      EXPECT_EQ(Entries(), c.entries);
+      EXPECT_EQ(pendingIoError, 0u);
+      NextCase();
+    }
+  }
+
   // The table in chain order, one "name:unsung:singing:sung" per entry.
   std::vector<std::string> Entries() const {
     std::vector<std::string> entries;
@@ -88,14 +113,6 @@ class ColourTableTest : public ::testing::Test {
 
  private:
   char savedFolder_[4096];
-};
-
-struct LoadCase {
-  const char* label;
-  std::string ini;
-  std::int16_t leadIn;
-  std::int16_t pauseThreshold;
-  std::vector<std::string> entries;
 };
 
 const std::string kC1 = "c1\r\nFFFFFF\r\nFF8000\r\n00C0FF\r\n";
@@ -138,15 +155,7 @@ TEST_F(ColourTableTest, LoadsSettingsAndRecords) {
       {"empty file", "", 0, 0, {}},
       {"file ends after the first number", "300", 300, 0, {}},
   };
-  for (const LoadCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    Load(c.ini);
-    EXPECT_EQ(leadIn_, c.leadIn);
-    EXPECT_EQ(pauseThreshold_, c.pauseThreshold);
-    EXPECT_EQ(Entries(), c.entries);
-    EXPECT_EQ(pendingIoError, 0u);
-    NextCase();
-  }
+  ExpectLoads(cases);
 }
 
 // Without "End" the table ends with the data; a record that the data cuts
@@ -171,14 +180,7 @@ TEST_F(ColourTableTest, EndOfDataEndsTheTable) {
        1, 2, c2c1},
       {"no records", "1\r\n2\r\n", 1, 2, {}},
   };
-  for (const LoadCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    Load(c.ini);
-    EXPECT_EQ(leadIn_, c.leadIn);
-    EXPECT_EQ(pauseThreshold_, c.pauseThreshold);
-    EXPECT_EQ(Entries(), c.entries);
-    NextCase();
-  }
+  ExpectLoads(cases);
 }
 
 TEST_F(ColourTableTest, UnreadableFileIsTheErrorReport) {

@@ -361,20 +361,10 @@ std::string ColourIni(int leadIn, int pauseThreshold) {
          "c2\r\nC0C0C0\r\n00FF80\r\n123456\r\nEnd\r\n";
 }
 
-struct Sources {
-  std::string captionText;
-  std::string frameList;
-  std::string colourIni;
-  const char* intro = nullptr;
-};
+using Sources = SongSources;
 
 std::string ProduceFrom(const WorkFolder& folder, const Sources& sources) {
-  folder.MakeStandardFolders();
-  folder.Write("standard.smi", kTemplate);
-  folder.Write("color.ini", sources.colourIni);
-  folder.Write("entree/k.txt", sources.captionText);
-  folder.Write("entree/k.frm", sources.frameList);
-  if (sources.intro != nullptr) folder.Write("entree/k.int", sources.intro);
+  WriteSongFolder(folder, sources, kTemplate);
   ProgramRun run = RunProgramIn(folder, "k\r\n\r\n");
   EXPECT_EQ(run.exitCode, 0) << run.console;
   return folder.Read("sortie/k.smi");

@@ -52,21 +52,11 @@ struct GeneratorRun {
   std::string console;  // from the generator's first line on
 };
 
-struct Sources {
-  std::string captionText;
-  std::string frameList;
-  std::string colourIni;
-  const char* intro = nullptr;  // entree/k.int, absent when null
-};
+using Sources = SongSources;
 
 GeneratorRun RunGenerator(const Sources& sources) {
   WorkFolder folder;
-  folder.MakeStandardFolders();
-  folder.Write("standard.smi", kHead);
-  folder.Write("color.ini", sources.colourIni);
-  folder.Write("entree/k.txt", sources.captionText);
-  folder.Write("entree/k.frm", sources.frameList);
-  if (sources.intro != nullptr) folder.Write("entree/k.int", sources.intro);
+  WriteSongFolder(folder, sources, kHead);
   ProgramRun run = RunProgramIn(folder, std::string("k\r\n") + kFinalLine);
 
   GeneratorRun result;

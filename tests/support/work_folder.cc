@@ -55,6 +55,16 @@ void WorkFolder::MakeStandardFolders() const {
   MakeFolder("sortie");
 }
 
+void WriteSongFolder(const WorkFolder& folder, const SongSources& sources,
+                     std::string_view templateBytes) {
+  folder.MakeStandardFolders();
+  folder.Write("standard.smi", templateBytes);
+  folder.Write("color.ini", sources.colourIni);
+  folder.Write("entree/k.txt", sources.captionText);
+  folder.Write("entree/k.frm", sources.frameList);
+  if (sources.intro != nullptr) folder.Write("entree/k.int", sources.intro);
+}
+
 ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard) {
   std::string inPath = folder.path() + "/.keyboard";
   std::string outPath = folder.path() + "/.console";

@@ -30,6 +30,20 @@ class WorkFolder {
   std::string path_;
 };
 
+// The sources of one song named "k": caption text, frame list, colours and,
+// when not null, the intro file.
+struct SongSources {
+  std::string captionText;
+  std::string frameList;
+  std::string colourIni;
+  const char* intro = nullptr;  // entree/k.int, absent when null
+};
+
+// Lays out a working folder for the song: entree/, sortie/, the template
+// and the song's files.
+void WriteSongFolder(const WorkFolder& folder, const SongSources& sources,
+                     std::string_view templateBytes);
+
 struct ProgramRun {
   int exitCode = -1;     // the exit code, or 128 + signal number
   std::string console;   // everything written to standard output
