@@ -110,8 +110,6 @@ void Emit(const char* bytes, std::size_t count) {
   device.heldFill += count;
 }
 
-void Echo(const char* bytes, std::size_t count) { Emit(bytes, count); }
-
 // The next input byte; kEndOfInput at the end, kInterrupted when a signal
 // broke the wait. With waitMs >= 0 on a terminal, kEndOfInput also when no
 // byte arrives in time.
@@ -240,13 +238,6 @@ void ResetTextLayerForTest(int inFd, int outFd) {
 }
 
 std::size_t ReadKeyboardLine(char* line) {
-  if (device.inputEnded && device.pushedBack == kEndOfInput &&
-      device.pendingPos >= device.pendingFill) {
-    if (device.emptyLineGiven) BreakStop();
-    device.emptyLineGiven = true;
-    Echo("\r\n", 2);
-    return 0;
-  }
   std::size_t length = 0;
   for (;;) {
     int b = NextInputByte();
@@ -259,20 +250,20 @@ std::size_t ReadKeyboardLine(char* line) {
         if (device.emptyLineGiven) BreakStop();
         device.emptyLineGiven = true;
       }
-      Echo("\r\n", 2);
+      Emit("\r\n", 2);
       return length;
     }
     bool crBefore = device.lastWasCr;
     device.lastWasCr = b == '\r';
     if (b == '\n' && crBefore) continue;
     if (b == '\r' || b == '\n') {
-      Echo("\r\n", 2);
+      Emit("\r\n", 2);
       return length;
     }
     if (b == 0x7F || b == 0x08) {
       if (length > 0) {
         --length;
-        Echo("\b \b", 3);
+        Emit("\b \b", 3);
       }
     } else if (b == 0x1B) {
       SkipEscapeSequence();
@@ -280,7 +271,7 @@ std::size_t ReadKeyboardLine(char* line) {
     } else if (b >= 0x20 && length < kMaxLineKeys) {
       line[length++] = static_cast<char>(b);
       char key = static_cast<char>(b);
-      Echo(&key, 1);
+      Emit(&key, 1);
     }
   }
 }
@@ -294,8 +285,6 @@ void WriteConsoleRaw(const char* bytes, std::size_t count) {
   Emit(bytes, count);
   PassHeldOutput();
 }
-
-void PassConsoleOutput() { PassHeldOutput(); }
 
 void DiscardWaitingKeys() {
   device.pendingPos = device.pendingFill = 0;

@@ -45,10 +45,6 @@ void ShowConsoleBytes(const char* bytes, std::size_t count);
 // failures and the break flag (the ends of the program use it).
 void WriteConsoleRaw(const char* bytes, std::size_t count);
 
-// Passes on the console output that the session holds back when the output
-// is no terminal (see ConsoleSession).
-void PassConsoleOutput();
-
 // Drops the keys typed but not yet taken (the break discards them).
 void DiscardWaitingKeys();
 

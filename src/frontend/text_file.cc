@@ -104,14 +104,21 @@ void CloseIfOpen(TextFile& file) {
   if (file.mode != TextFileMode::kClosed) Release(file);
 }
 
+// A file's bound path as the NUL-terminated text the system calls take.
+struct PathText {
+  explicit PathText(const TextFile& file) {
+    std::memcpy(text, file.path.view().data(), file.path.size());
+    text[file.path.size()] = '\0';
+  }
+  char text[kMaxPathLength + 1];
+};
+
 void OpenWith(TextFile& file, int flags, TextFileMode mode) {
   CloseIfOpen(file);
-  char path[kMaxPathLength + 1];
-  std::memcpy(path, file.path.view().data(), file.path.size());
-  path[file.path.size()] = '\0';
-  int fd = open(path, flags | O_CLOEXEC, 0666);
+  PathText path(file);
+  int fd = open(path.text, flags | O_CLOEXEC, 0666);
   if (fd < 0) {
-    StoreError(OpenErrorNumber(errno, path));
+    StoreError(OpenErrorNumber(errno, file.path.view()));
     return;
   }
   struct stat info = {};
@@ -130,11 +137,9 @@ void OpenWith(TextFile& file, int flags, TextFileMode mode) {
 
 // True when the path still names the file behind the open descriptor.
 bool PathStillNamesFile(const TextFile& file) {
-  char path[kMaxPathLength + 1];
-  std::memcpy(path, file.path.view().data(), file.path.size());
-  path[file.path.size()] = '\0';
+  PathText path(file);
   struct stat info;
-  return stat(path, &info) == 0 &&
+  return stat(path.text, &info) == 0 &&
          static_cast<std::uint64_t>(info.st_dev) == file.device &&
          static_cast<std::uint64_t>(info.st_ino) == file.inode;
 }
