@@ -16,9 +16,9 @@
 #include <new>
 #include <string>
 
-#include "frontend/console.h"
-#include "frontend/program_stop.h"
-#include "frontend/text_file.h"
+#include "textio/console.h"
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
 #include "timing/frame_table.h"
 #include "timing/pointer_list.h"
 
@@ -109,14 +109,14 @@ void BM_BuildFrameTable(benchmark::State& state) {
   const long pairs = state.range(0);
   const Inputs& inputs = InputsFor(pairs);
   int devNull = open("/dev/null", O_RDWR);
-  ResetTextLayerForTest(devNull, devNull);
+  BindConsole(devNull, devNull);
 
   double liveSum = 0, peakSum = 0, arenaSum = 0, allocationSum = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    TextFile captionFile, frameFile;
-    AssignPath(captionFile, inputs.caption());
-    OpenRead(captionFile);
+    CaptionText caption;
+    TextFile frameFile;
+    OpenCaptionText(caption, inputs.caption());
     AssignPath(frameFile, inputs.frames());
     OpenRead(frameFile);
     CheckIo();
@@ -128,7 +128,7 @@ void BM_BuildFrameTable(benchmark::State& state) {
     std::size_t arenaBefore = mallinfo2().uordblks;
     state.ResumeTiming();
 
-    BuildFrameTable(frameFile, captionFile, table);
+    BuildFrameTable(frameFile, caption, table);
 
     state.PauseTiming();
     liveSum += static_cast<double>(liveBytes - liveBefore);
@@ -136,12 +136,12 @@ void BM_BuildFrameTable(benchmark::State& state) {
     arenaSum += static_cast<double>(mallinfo2().uordblks - arenaBefore);
     allocationSum += static_cast<double>(allocations - allocationsBefore);
     FreeTable(table);
-    CloseFile(captionFile);
+    CloseCaptionText(caption);
     CloseFile(frameFile);
     CheckIo();
     state.ResumeTiming();
   }
-  ResetTextLayerForTest(-1, -1);
+  BindConsole(-1, -1);
   close(devNull);
 
   double builds = static_cast<double>(state.iterations());

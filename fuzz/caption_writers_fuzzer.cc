@@ -30,8 +30,8 @@
 
 #include "colour/caption_writers.h"
 #include "colour/colour_table.h"
-#include "frontend/program_stop.h"
-#include "frontend/text_file.h"
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -194,17 +194,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (TakeIoError() != 0) FuzzFailure("cannot create the output");
 
   ColourEntry currentColour = table.entries[start];
-  const std::int16_t count = static_cast<std::int16_t>(text.size());
   try {
     switch (writer) {
       case Writer::kPlain:
-        WritePlainLine(output, line, count, table.head, currentColour);
+        WritePlainLine(output, line.view(), table.head, currentColour);
         break;
       case Writer::kSung:
-        WriteSungLine(output, line, count, j, table.head, currentColour);
+        WriteSungLine(output, line.view(), j, table.head, currentColour);
         break;
       case Writer::kSinging:
-        WriteSingingLine(output, line, count, j, table.head, currentColour);
+        WriteSingingLine(output, line.view(), j, table.head, currentColour);
         break;
     }
   } catch (const ProgramStop& stop) {

@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "colour/colour_table.h"
-#include "frontend/program_stop.h"
-#include "frontend/text_file.h"
+#include "textio/program_stop.h"
+#include "textio/number_syntax.h"
+#include "textio/text_file.h"
 #include "fuzz_support.h"
 
 extern "C" const char* __asan_default_options() {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "frontend/console.h"
-#include "frontend/text_file.h"
+#include "textio/console.h"
+#include "textio/text_file.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void BindConsole(std::string_view keyboard) {
   Scratch& scratch = TheScratch();
   ResetFile(scratch.keyboardFd, keyboard);
   ResetFile(scratch.consoleFd, {});
-  ResetTextLayerForTest(scratch.keyboardFd, scratch.consoleFd);
+  BindConsole(scratch.keyboardFd, scratch.consoleFd);
 }
 
 std::string ConsoleOutput() {

@@ -14,7 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/text_file.h"
+#include "textio/number_syntax.h"
+#include "textio/text_file.h"
 #include "fuzz_support.h"
 
 namespace {

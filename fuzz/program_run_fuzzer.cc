@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/program_driver.h"
+#include "program.h"
 #include "fuzz_support.h"
 
 extern "C" const char* __asan_default_options() {

@@ -21,8 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/text_file.h"
+#include "textio/text_file.h"
 #include "fuzz_support.h"
+#include "timing/rate_text.h"
 #include "timing/real48.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <unistd.h>
 
-#include "frontend/console.h"
-#include "frontend/program_driver.h"
+#include "program.h"
+#include "textio/console.h"
 
 int main() {
   ConsoleSession console(STDIN_FILENO, STDOUT_FILENO);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "textio/checked_write.h"
+
 namespace {
 
 using ColourField = BoundedString<6> ColourEntry::*;
@@ -10,52 +12,30 @@ using ColourField = BoundedString<6> ColourEntry::*;
 // The working state of one writer call.
 struct LineRendering {
   TextFile& output;
-  const BoundedString<255>& line;
-  std::string_view text;  // the bytes to render: the first count of line
+  std::string_view text;  // the caption line
   const ColourTable& table;
   ColourEntry& currentColour;
   ColourEntry lineColour;  // the colours in effect from the current byte on
-  std::size_t i = 0;       // 0-based index of the next byte to render
+  std::size_t i = 0;       // index of the next byte to render
   int k = 0;               // syllable marks passed in the sung part
 };
 
-LineRendering StartLine(TextFile& output, const BoundedString<255>& line,
-                        std::int32_t count, const ColourTable& table,
-                        ColourEntry& currentColour) {
-  std::size_t rendered = 0;
-  if (count > 0) {
-    rendered = static_cast<std::size_t>(count) < line.size()
-                   ? static_cast<std::size_t>(count)
-                   : line.size();
-  }
-  std::string_view text = line.view().substr(0, rendered);
-  return LineRendering{output, line, text, table, currentColour, currentColour};
+LineRendering StartLine(TextFile& output, std::string_view line,
+                        const ColourTable& table, ColourEntry& currentColour) {
+  return LineRendering{output, line, table, currentColour, currentColour};
 }
 
-// Reopens the output at its end and writes the first part's opening tag.
+// "<font color=#" value ">": the first part's opening tag.
 void OpenLine(LineRendering& r, ColourField first) {
-  OpenAppend(r.output);
-  CheckIo();
-  WriteText(r.output, "<font color=#");
-  WriteText(r.output, (r.lineColour.*first).view());
-  WriteText(r.output, ">");
-  FinishWrite(r.output);
-  CheckIo();
+  WriteChecked(r.output, {"<font color=#", (r.lineColour.*first).view(), ">"});
 }
 
 void WriteBoundary(LineRendering& r, ColourField field) {
-  WriteText(r.output, "</font><font color=#");
-  WriteText(r.output, (r.lineColour.*field).view());
-  WriteText(r.output, ">");
-  FinishWrite(r.output);
-  CheckIo();
+  WriteChecked(r.output,
+               {"</font><font color=#", (r.lineColour.*field).view(), ">"});
 }
 
-void CloseLine(LineRendering& r) {
-  WriteText(r.output, "</font>");
-  WriteLineEnd(r.output);
-  CheckIo();
-}
+void CloseLine(LineRendering& r) { WriteLineChecked(r.output, {"</font>"}); }
 
 // Index of the marker that closes the switch opened at index at, or npos
 // when no closing marker stands among the rendered bytes.
@@ -65,19 +45,19 @@ std::size_t ClosingMarker(std::string_view text, std::size_t at) {
   return text.find(kColourMarker, nameStart);
 }
 
-// The closed switch whose marker stands at index at, inside the part with
-// field F.
+// The closed switch whose opening marker stands at index at, inside a part
+// written in the given colour field.
 void SwitchColour(LineRendering& r, std::size_t at, ColourField field) {
   bool persistent = r.text[at + 1] == '+';
-  auto position = static_cast<std::int16_t>(at + (persistent ? 2 : 1));
+  if (persistent) ++at;
   BoundedString<255> name;
-  ReadColourName(r.line, position, kColourMarker, name);
+  ReadColourName(r.text, at, kColourMarker, name);
   FindColour(r.table, name, r.lineColour);
   if (persistent) r.currentColour = r.lineColour;
   WriteBoundary(r, field);
 }
 
-// Renders bytes from r.i in the part with field F until the line ends or
+// Renders bytes from r.i in the given colour field until the line ends or
 // atEnd(r) holds in front of a byte. Runs of text go out in one write.
 template <typename AtEnd>
 void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
@@ -118,31 +98,26 @@ bool AtSyllableMark(const LineRendering& r) { return r.text[r.i] == '&'; }
 
 }  // namespace
 
-void ReadColourName(const BoundedString<255>& line, std::int16_t& position,
-                    char stop, BoundedString<255>& name) {
-  std::string_view text = line.view();
-  // The 1-based position is also the 0-based index of the byte after it.
-  auto from = static_cast<std::size_t>(position);
-  if (from > text.size()) from = text.size();
-  std::size_t end = text.find(stop, from);
-  if (end == std::string_view::npos) end = text.size();
-  name.Assign(text.substr(from, end - from));
-  position = static_cast<std::int16_t>(end + 1);
+void ReadColourName(std::string_view line, std::size_t& at, char stop,
+                    BoundedString<255>& name) {
+  std::size_t from = at + 1 < line.size() ? at + 1 : line.size();
+  std::size_t end = line.find(stop, from);
+  if (end == std::string_view::npos) end = line.size();
+  name.Assign(line.substr(from, end - from));
+  at = end;
 }
 
-void WritePlainLine(TextFile& output, const BoundedString<255>& line,
-                    std::int32_t count, const ColourTable& table,
-                    ColourEntry& currentColour) {
-  LineRendering r = StartLine(output, line, count, table, currentColour);
+void WritePlainLine(TextFile& output, std::string_view line,
+                    const ColourTable& table, ColourEntry& currentColour) {
+  LineRendering r = StartLine(output, line, table, currentColour);
   OpenLine(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
   CloseLine(r);
 }
 
-void WriteSungLine(TextFile& output, const BoundedString<255>& line,
-                   std::int16_t count, std::int16_t j, const ColourTable& table,
-                   ColourEntry& currentColour) {
-  LineRendering r = StartLine(output, line, count, table, currentColour);
+void WriteSungLine(TextFile& output, std::string_view line, std::int16_t j,
+                   const ColourTable& table, ColourEntry& currentColour) {
+  LineRendering r = StartLine(output, line, table, currentColour);
   OpenLine(r, &ColourEntry::sung);
   // The part ends right after the (j+1)-th syllable mark, which opens the
   // first syllable left unsung.
@@ -153,10 +128,9 @@ void WriteSungLine(TextFile& output, const BoundedString<255>& line,
   CloseLine(r);
 }
 
-void WriteSingingLine(TextFile& output, const BoundedString<255>& line,
-                      std::int16_t count, std::int16_t j,
+void WriteSingingLine(TextFile& output, std::string_view line, std::int16_t j,
                       const ColourTable& table, ColourEntry& currentColour) {
-  LineRendering r = StartLine(output, line, count, table, currentColour);
+  LineRendering r = StartLine(output, line, table, currentColour);
   OpenLine(r, &ColourEntry::sung);
   RenderPart(r, &ColourEntry::sung, true,
              [j](const LineRendering& s) { return s.k >= j; });

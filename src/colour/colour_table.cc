@@ -2,8 +2,9 @@
 
 #include <new>
 
-#include "frontend/program_stop.h"
-#include "frontend/text_file.h"
+#include "textio/checked_write.h"
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
   while (ReadRecordLine(file, record.name) && !(record.name == "End") &&
          ReadColourValues(file, record)) {
     ColourEntry* entry = new (std::nothrow) ColourEntry(record);
-    if (entry == nullptr) IoErrorStop(kErrorOutOfMemory);
+    if (entry == nullptr) ErrorStop(kErrorOutOfMemory);
     entry->next = table;
     table = entry;
   }
@@ -74,9 +75,7 @@ void FindColour(const ColourTable& table, const BoundedString<255>& name,
   }
   BoundedString<255> message(" ** Erreur : Couleur inconnue : ");
   message.Append(name.view());
-  WriteText(ConsoleOut, message.view());
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
+  WriteLineChecked(ConsoleOut, {message.view()});
   SkipLine(ConsoleIn);
   CheckIo();
   HandledStop();

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frontend/bounded_string.h"
+#include "textio/bounded_string.h"
 
 // One named colour triple. The values are written verbatim between
 // "<font color=#" and ">"; nothing checks them.

@@ -1,13 +1,25 @@
 #include "sami/document_frame.h"
 
-#include "frontend/console_line.h"
+#include <cstddef>
+
+#include "textio/checked_write.h"
 
 namespace {
 
-void WriteLineEnds(TextFile& out, int count) {
-  for (int i = 0; i < count; ++i) {
-    WriteLineEnd(out);
+// Copies the lines of an open file into out, each with a line end. With
+// skipBlanks, the blanks and line ends before every line are skipped, so no
+// empty line and no indentation is copied; without, the lines are copied as
+// they stand.
+template <std::size_t N>
+void CopyLines(TextFile& from, TextFile& out, bool skipBlanks) {
+  BoundedString<N> line;
+  for (;;) {
+    bool ended = skipBlanks ? SeekEndOfData(from) : EndOfData(from);
     CheckIo();
+    if (ended) return;
+    ReadLine(from, line);
+    CheckIo();
+    WriteLineChecked(out, {line.view()});
   }
 }
 
@@ -20,18 +32,8 @@ void CopyTemplate(TextFile& out) {
   AssignPath(templateFile, "standard.smi");
   OpenRead(templateFile);
   CheckIo();
-  BoundedString<150> line;
-  // The plain end test skips nothing, so empty lines and leading blanks of
-  // the template are kept.
-  while (!EndOfData(templateFile)) {
-    CheckIo();
-    ReadLine(templateFile, line);
-    CheckIo();
-    WriteText(out, line.view());
-    WriteLineEnd(out);
-    CheckIo();
-  }
-  CheckIo();
+  // Empty lines and leading blanks of the template are kept.
+  CopyLines<150>(templateFile, out, false);
   CloseFile(templateFile);
   CheckIo();
   WriteConsoleLine("");
@@ -52,28 +54,16 @@ void InsertIntro(TextFile& out, const BoundedString<255>& name) {
   }
   OpenAppend(out);
   CheckIo();
-  WriteLineEnds(out, 2);
-  BoundedString<255> line;
-  // Blanks and control bytes before every line, the first included, are
-  // skipped: no empty line and no indentation reaches the output.
-  while (!SeekEndOfData(introFile)) {
-    CheckIo();
-    ReadLine(introFile, line);
-    CheckIo();
-    WriteText(out, line.view());
-    WriteLineEnd(out);
-    CheckIo();
-  }
-  CheckIo();
-  WriteLineEnds(out, 2);
+  WriteLineChecked(out, {});
+  WriteLineChecked(out, {});
+  CopyLines<255>(introFile, out, true);
+  WriteLineChecked(out, {});
+  WriteLineChecked(out, {});
   CloseFile(introFile);
   CheckIo();
 }
 
 void CloseDocument(TextFile& out) {
-  WriteLineEnd(out);
-  CheckIo();
-  WriteText(out, "</body></sami>");
-  WriteLineEnd(out);
-  CheckIo();
+  WriteLineChecked(out, {});
+  WriteLineChecked(out, {"</body></sami>"});
 }

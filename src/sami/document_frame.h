@@ -1,8 +1,8 @@
 #ifndef VORNA_SAMI_DOCUMENT_FRAME_H_
 #define VORNA_SAMI_DOCUMENT_FRAME_H_
 
-#include "frontend/bounded_string.h"
-#include "frontend/text_file.h"
+#include "textio/bounded_string.h"
+#include "textio/text_file.h"
 
 // Copies every line of "standard.smi" into out (lines cut at 150 bytes).
 void CopyTemplate(TextFile& out);

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "caption/caption_text.h"
 #include "colour/caption_writers.h"
 #include "colour/colour_table.h"
-#include "frontend/console_line.h"
-#include "frontend/program_stop.h"
-#include "sami/caption_reader.h"
 #include "sami/document_frame.h"
+#include "textio/checked_write.h"
+#include "textio/program_stop.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ namespace {
 // program with error 207 instead, as the frame table does for its times.
 std::int32_t TimeInRange(std::int64_t time) {
   if (time > INT32_MAX || time < INT32_MIN) {
-    IoErrorStop(kErrorInvalidRealOperation);
+    ErrorStop(kErrorInvalidRealOperation);
   }
   return static_cast<std::int32_t>(time);
 }
@@ -65,61 +65,47 @@ struct SyncGenerator {
   std::int32_t nextLineTime = 0;
 };
 
-void WriteOutput(SyncGenerator& g, std::string_view text) {
-  WriteText(g.output, text);
-  FinishWrite(g.output);
-  CheckIo();
-}
-
-void EndOutputLine(SyncGenerator& g) {
-  WriteLineEnd(g.output);
-  CheckIo();
-}
-
 void WriteHead(SyncGenerator& g, std::int32_t time) {
-  WriteText(g.output, "<SYNC Start=");
-  WriteInt32(g.output, time);
-  WriteText(g.output, "MS><P Class=KRCC>");
-  FinishWrite(g.output);
-  CheckIo();
+  WriteChecked(g.output,
+               {"<SYNC Start=", Piece::Number(time), "MS><P Class=KRCC>"});
 }
 
 // The empty row, with the line end that follows it.
 void WritePlaceholder(SyncGenerator& g) {
-  WriteText(g.output, "\\n ");
-  WriteLineEnd(g.output);
-  CheckIo();
+  WriteLineChecked(g.output, {"\\n "});
 }
+
+void WriteBreak(SyncGenerator& g) { WriteChecked(g.output, {"<br>"}); }
+
+void EndOutputLine(SyncGenerator& g) { WriteLineChecked(g.output, {}); }
 
 // A caption line in font runs; the writer ends the output line itself.
 void WriteRow(SyncGenerator& g, const Row& row) {
-  const BoundedString<255> text(row.line->text.view());
   switch (row.rendering) {
     case Rendering::kPlain:
-      WritePlainLine(g.output, text, row.line->charCount, g.table,
-                     g.currentColour);
+      WritePlainLine(g.output, row.line->text, g.table, g.currentColour);
       break;
     case Rendering::kSinging:
-      WriteSingingLine(g.output, text, row.line->charCount, row.j, g.table,
+      WriteSingingLine(g.output, row.line->text, row.j, g.table,
                        g.currentColour);
       break;
     case Rendering::kSung:
-      WriteSungLine(g.output, text, row.line->charCount, row.j, g.table,
-                    g.currentColour);
+      WriteSungLine(g.output, row.line->text, row.j, g.table, g.currentColour);
       break;
   }
 }
 
-// head, X, "<br>", "\n ", [E], [E]: a line alone in the upper row.
+// A line alone in the upper row: the head, the line, "<br>" and the empty
+// row, then an empty line.
 void WriteUpperRowBlock(SyncGenerator& g, std::int32_t time, const Row& row) {
   WriteHead(g, time);
   WriteRow(g, row);
-  WriteOutput(g, "<br>");
+  WriteBreak(g);
   WritePlaceholder(g);
   EndOutputLine(g);
 }
 
-// head, "\n ", [E], [E]: the display cleared.
+// The display cleared: the head and the empty row, then an empty line.
 void WriteClearBlock(SyncGenerator& g, std::int32_t time) {
   WriteHead(g, time);
   WritePlaceholder(g);
@@ -140,7 +126,7 @@ void WriteSyllableBlock(SyncGenerator& g, std::int32_t time, const Row& row,
   WriteHead(g, time);
   if (g.topRowCurrent) {
     WriteRow(g, row);
-    WriteOutput(g, "<br>");
+    WriteBreak(g);
     if (previewed) {
       WriteRow(g, preview);
       EndOutputLine(g);
@@ -154,7 +140,7 @@ void WriteSyllableBlock(SyncGenerator& g, std::int32_t time, const Row& row,
   } else {
     WritePlaceholder(g);
   }
-  WriteOutput(g, "<br>");
+  WriteBreak(g);
   WriteRow(g, row);
   EndOutputLine(g);
 }
@@ -168,18 +154,10 @@ bool FollowedByPause(const SyncGenerator& g, FrameTable entry) {
 }
 
 void StartProgressLine(std::int16_t markCount) {
-  WriteText(ConsoleOut, "& = ");
-  WriteInt32(ConsoleOut, markCount, 4);
-  WriteText(ConsoleOut, " : ");
-  FinishWrite(ConsoleOut);
-  CheckIo();
+  WriteChecked(ConsoleOut, {"& = ", Piece::Number(markCount, 4), " : "});
 }
 
-void ShowSyllableDone() {
-  WriteText(ConsoleOut, "+");
-  FinishWrite(ConsoleOut);
-  CheckIo();
-}
+void ShowSyllableDone() { WriteChecked(ConsoleOut, {"+"}); }
 
 std::int64_t CountEntries(FrameTable entry) {
   std::int64_t count = 0;
@@ -190,12 +168,11 @@ std::int64_t CountEntries(FrameTable entry) {
 void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
                             std::string_view reason) {
   WriteConsoleLine(" ** Erreur : pas assez d'entrees dans le fichier \".frm\"");
-  WriteText(ConsoleOut, "    marques de syllabe : ");
-  WriteInt32(ConsoleOut, static_cast<std::int32_t>(markCount));
-  WriteText(ConsoleOut, ", entrees : ");
-  WriteInt32(ConsoleOut, static_cast<std::int32_t>(entryCount));
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
+  WriteLineChecked(ConsoleOut,
+                   {"    marques de syllabe : ",
+                    Piece::Number(static_cast<std::int32_t>(markCount)),
+                    ", entrees : ",
+                    Piece::Number(static_cast<std::int32_t>(entryCount))});
   WriteConsoleLine(reason);
   SkipLine(ConsoleIn);
   CheckIo();
@@ -204,24 +181,12 @@ void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
 
 // The frame table's limits: one entry per syllable mark, at least one entry
 // after the entries of every caption line but the last (it gives the next
-// line's appearance time), and at least one entry. The caption text is read
-// ahead on a second file, through the same caption reader as the generation,
-// from where the frame table builder left captionFile; captionFile itself
-// does not move. A table that breaks the limits is the handled stop: no
-// block is written and no entry beyond the table is ever read.
-void CheckFrameTableLimits(TextFile& captionFile, FrameTable firstEntry) {
-  // A caption text that is not open is left to the generator's own first
-  // read, which stops the program before any entry is used.
-  if (captionFile.mode != TextFileMode::kReading) return;
-  TextFile ahead;
-  AssignPath(ahead, captionFile.path.view());
-  OpenReadAt(ahead, ReadOffset(captionFile));
-  CheckIo();
-  CaptionReader reader(ahead);
-  const CaptionTally tally = TallyCaptionText(reader);
-  CloseFile(ahead);
-  CheckIo();
-
+// line's appearance time), and at least one entry. The caption lines are
+// counted in the same walk as the generation takes. A table that breaks the
+// limits is the handled stop: no block is written and no entry beyond the
+// table is ever read.
+void CheckFrameTableLimits(const CaptionText& caption, FrameTable firstEntry) {
+  const CaptionTally tally = TallyCaptionText(caption);
   const std::int64_t entryCount = CountEntries(firstEntry);
   if (tally.markCount > entryCount) {
     StopOnFrameTableLimits(tally.markCount, entryCount,
@@ -304,8 +269,7 @@ void WriteCaptionLine(SyncGenerator& g) {
   } else {
     g.topRowCurrent = !g.topRowCurrent;
   }
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
+  WriteLineChecked(ConsoleOut, {});
 }
 
 // The blocks of the last caption line, which has no line to preview.
@@ -339,30 +303,30 @@ void WriteLastCaptionLine(SyncGenerator& g) {
 
 }  // namespace
 
-void GenerateSync(TextFile& captionFile, TextFile& output,
+void GenerateSync(CaptionText& caption, TextFile& output,
                   FrameTable firstEntry, const BoundedString<255>& baseName) {
   SyncGenerator g(output, baseName);
   LoadColours(g);
-  CheckFrameTableLimits(captionFile, firstEntry);
+  CheckFrameTableLimits(caption, firstEntry);
   OpenAppend(output);
   CheckIo();
   g.entryCursor = firstEntry;
 
-  CaptionReader reader(captionFile);
-  ReadFirstCaptionLine(reader, g.currentLine,
-                       [&] { InsertIntro(output, baseName); });
+  // The first caption line's intro is served at once, before the opening
+  // block; any later one waits for the next gap.
+  CaptionReader reader(caption);
+  ReadCaptionLine(reader, g.currentLine);
+  if (g.currentLine.introBefore) InsertIntro(output, baseName);
   WriteOpeningBlock(g);
-  bool introPassed = false;
-  while (ReadNextCaptionLine(reader, g.nextLine, introPassed)) {
-    if (introPassed) g.introPending = true;
+  while (ReadCaptionLine(reader, g.nextLine)) {
+    if (g.nextLine.introBefore) g.introPending = true;
     WriteCaptionLine(g);
     g.currentLine = g.nextLine;
   }
   WriteLastCaptionLine(g);
   CloseDocument(output);
 
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
+  WriteLineChecked(ConsoleOut, {});
   WriteConsoleLine("  ** Fichier \"smi\" genere");
   SkipLine(ConsoleIn);
   CheckIo();

@@ -5,33 +5,29 @@
 #include <memory>
 #include <new>
 
-#include "frontend/program_stop.h"
+#include "textio/checked_write.h"
+#include "textio/program_stop.h"
+#include "timing/rate_text.h"
 #include "timing/real48.h"
 
 namespace {
 
-// The first token of the caption text, if it is a non-zero rate; 0 when the
-// text gives none. Unchecked: a failed reopen, an empty text and a first word
-// that is no rate token all give 0 and never stop the program. When a rate is
-// found the text is left after the line that holds it.
-Real48 RateFromCaptionText(TextFile& captionFile) {
-  OpenRead(captionFile);
-  Real48 rate = ReadReal48(captionFile);
-  SkipLine(captionFile);
-  if (TakeIoError() == kErrorInvalidNumber) rate = Real48{};
+// The first token of the caption text, if it is a rate; 0 when the text
+// gives none. A failed open, an empty text and a first word that is no rate
+// token all give 0 and never stop the program.
+Real48 RateFromCaptionText(CaptionText& caption) {
+  BoundedString<64> token = ReadFirstCaptionToken(caption);
+  Real48 rate;
+  if (token.empty() || !ParseReal48(token.view(), rate)) return Real48{};
   return rate;
 }
 
-// Asks for the rate on the keyboard, the question line already shown. The
-// caption text goes back to its start first: all of it is caption text.
-Real48 RateFromKeyboard(TextFile& captionFile) {
-  OpenRead(captionFile);
-  CheckIo();
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
-  WriteText(ConsoleOut, "   > ");
-  FinishWrite(ConsoleOut);
-  CheckIo();
+// Asks for the rate on the keyboard, the question line already shown. All
+// of the caption text is then caption text; one that still does not open
+// stops the program here, after the question.
+Real48 RateFromKeyboard(CaptionText& caption) {
+  BeginCaptionLinesAtStart(caption);
+  ShowPrompt();
   // A blank line gives no token: the read waits for the next line.
   Real48 rate = ReadReal48(ConsoleIn);
   SkipLine(ConsoleIn);
@@ -48,7 +44,7 @@ void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable) {
     // Held here until the table owns it, so that a stop in between (a bad
     // number) does not leave an entry nothing can reach.
     std::unique_ptr<FrameEntry> entry(new (std::nothrow) FrameEntry{});
-    if (entry == nullptr) IoErrorStop(kErrorOutOfMemory);
+    if (entry == nullptr) ErrorStop(kErrorOutOfMemory);
     entry->start = ReadInt32(frameFile);
     entry->finish = ReadInt32(frameFile);
     SkipLine(frameFile);
@@ -67,7 +63,7 @@ std::int32_t ConvertTime(std::int32_t frame, Real48 msPerFrame,
       Real48Round(Real48Multiply(Real48FromInt32(frame), msPerFrame));
   if (t <= previous) {
     if (previous == std::numeric_limits<std::int32_t>::max()) {
-      IoErrorStop(kErrorInvalidRealOperation);
+      ErrorStop(kErrorInvalidRealOperation);
     }
     t = previous + 1;
   }
@@ -77,27 +73,22 @@ std::int32_t ConvertTime(std::int32_t frame, Real48 msPerFrame,
 
 }  // namespace
 
-void BuildFrameTable(TextFile& frameFile, TextFile& captionFile,
+void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
                      FrameTable& frameTable) {
-  Real48 framesPerSecond = RateFromCaptionText(captionFile);
+  Real48 framesPerSecond = RateFromCaptionText(caption);
 
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
-  WriteText(ConsoleOut, "--- initialisation du tableau de frame ---");
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
-  WriteText(ConsoleOut, "nombre de frame par seconde de la video : ");
-  FinishWrite(ConsoleOut);
-  CheckIo();
+  WriteConsoleLine("");
+  WriteConsoleLine("--- initialisation du tableau de frame ---");
+  WriteConsoleLine("");
+  WriteChecked(ConsoleOut, {"nombre de frame par seconde de la video : "});
 
   if (!Real48IsZero(framesPerSecond)) {
+    BeginCaptionLinesAfterFirstToken(caption);
     WriteReal48(ConsoleOut, framesPerSecond, 17);
     WriteLineEnd(ConsoleOut);
     CheckIo();
   } else {
-    framesPerSecond = RateFromKeyboard(captionFile);
+    framesPerSecond = RateFromKeyboard(caption);
   }
 
   ListInit(frameTable);
@@ -115,7 +106,5 @@ void BuildFrameTable(TextFile& frameFile, TextFile& captionFile,
     entry.finish = ConvertTime(entry.finish, msPerFrame, previous);
   }
 
-  WriteText(ConsoleOut, "  ** Le tableau de frame a ete initialise avec succes");
-  WriteLineEnd(ConsoleOut);
-  CheckIo();
+  WriteConsoleLine("  ** Le tableau de frame a ete initialise avec succes");
 }

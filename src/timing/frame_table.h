@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "frontend/text_file.h"
+#include "caption/caption_text.h"
+#include "textio/text_file.h"
 #include "timing/pointer_list.h"
 
 // One syllable: first and last frame as read, then, after the conversion, its
@@ -21,15 +22,15 @@ using FrameTable = PointerList<FrameEntry>;
 // non-zero rate, else from the keyboard), reads the frame list into
 // frameTable in file order and converts it to milliseconds with
 // 1000 / rate in Real48 arithmetic, raising every time that does not exceed
-// the one before it. Leaves frameFile at its end and captionFile where the
-// caption lines begin: after the rate's line, or at its start when the rate
-// was typed. Stops: I/O errors through CheckIo (106 for a bad typed rate or
+// the one before it. Leaves frameFile at its end, and sets where the caption
+// lines begin: after the rate's line, or at the start of the caption text
+// when the rate was typed. Stops: I/O errors through CheckIo (106 for a bad typed rate or
 // frame number), 200 for a rate of 0, 203 memory, 205 a product beyond the
 // Real48 range, 207 a time beyond the signed 32-bit range (raising
 // 2147483647 included).
 // REQUIRES: frameTable was made empty with ListInit; frameFile is at its
 // start.
-void BuildFrameTable(TextFile& frameFile, TextFile& captionFile,
+void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
                      FrameTable& frameTable);
 
 #endif  // VORNA_TIMING_FRAME_TABLE_H_

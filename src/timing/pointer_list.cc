@@ -1,9 +1,7 @@
 #include "timing/pointer_list.h"
 
-#include "frontend/text_file.h"
+#include "textio/checked_write.h"
 
 void ShowEmptyListMessage() {
-  WriteText(ConsoleOut, "pas de premier element dans une list vide");
-  FinishWrite(ConsoleOut);
-  CheckIo();
+  WriteChecked(ConsoleOut, {"pas de premier element dans une list vide"});
 }

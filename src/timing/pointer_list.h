@@ -8,7 +8,7 @@
 
 #include <new>
 
-#include "frontend/program_stop.h"
+#include "textio/program_stop.h"
 
 template <typename Item>
 struct ListNode {
@@ -39,7 +39,7 @@ bool ListIsEmpty(PointerList<Item> list) {
 template <typename Item>
 void ListPush(Item* item, PointerList<Item>& list) {
   PointerList<Item> node = new (std::nothrow) ListNode<Item>{item, list};
-  if (node == nullptr) IoErrorStop(kErrorOutOfMemory);
+  if (node == nullptr) ErrorStop(kErrorOutOfMemory);
   list = node;
 }
 

@@ -4,7 +4,8 @@
 #include <cassert>
 #include <utility>
 
-#include "frontend/program_stop.h"
+#include "textio/number_syntax.h"
+#include "textio/program_stop.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ Real48 FromInteger(Uint128 magnitude) {
 
 // The stops of the public operations.
 Real48 Checked(RealStatus status, Real48 value) {
-  if (status == RealStatus::kOverflow) IoErrorStop(kErrorRealOverflow);
-  if (status == RealStatus::kDivisionByZero) IoErrorStop(kErrorDivisionByZero);
+  if (status == RealStatus::kOverflow) ErrorStop(kErrorRealOverflow);
+  if (status == RealStatus::kDivisionByZero) ErrorStop(kErrorDivisionByZero);
   return value;
 }
 
@@ -182,7 +183,7 @@ std::int32_t Real48Round(Real48 value) {
   int scale = Scale(value);
   // From 2^32 on the value is out of range whatever its sign; below 2^-1
   // it rounds to 0.
-  if (scale > 32 - kSignificandBits) IoErrorStop(kErrorInvalidRealOperation);
+  if (scale > 32 - kSignificandBits) ErrorStop(kErrorInvalidRealOperation);
   if (scale < -kSignificandBits) return 0;
   std::uint64_t significand = Significand(value);
   std::uint64_t magnitude;
@@ -193,7 +194,7 @@ std::int32_t Real48Round(Real48 value) {
   }
   std::uint64_t limit = value.negative ? std::uint64_t{1} << 31
                                        : (std::uint64_t{1} << 31) - 1;
-  if (magnitude > limit) IoErrorStop(kErrorInvalidRealOperation);
+  if (magnitude > limit) ErrorStop(kErrorInvalidRealOperation);
   std::int64_t wide = static_cast<std::int64_t>(magnitude);
   return static_cast<std::int32_t>(value.negative ? -wide : wide);
 }
@@ -294,19 +295,4 @@ std::string FormatReal48(Real48 value) {
   text[15] = static_cast<char>('0' + magnitude / 10);
   text[16] = static_cast<char>('0' + magnitude % 10);
   return text;
-}
-
-Real48 ReadReal48(TextFile& file) {
-  BoundedString<64> token;
-  if (!ReadNumberToken(file, 64, token)) return Real48{};
-  Real48 value;
-  if (!ParseReal48(token.view(), value)) {
-    if (pendingIoError == 0) pendingIoError = kErrorInvalidNumber;
-    return Real48{};
-  }
-  return value;
-}
-
-void WriteReal48(TextFile& file, Real48 value, int width) {
-  WriteText(file, FormatReal48(value), width);
 }

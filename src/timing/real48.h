@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/text_file.h"
-
 // The 6-byte real: sign, 8-bit biased exponent (0 means the value 0) and a
 // 39-bit fraction below an implicit leading one, a 40-bit significand.
 // value = (-1)^negative * 2^(exponent - 129) * (1 + fraction / 2^39).
@@ -45,12 +43,5 @@ bool ParseReal48(std::string_view token, Real48& value);
 // The 17-character rate echo: sign (blank or '-'), one digit, '.', ten
 // digits, 'E', exponent sign and two exponent digits: " 2.5000000000E+01".
 std::string FormatReal48(Real48 value);
-
-// One number token of at most 64 bytes, read as a rate token; error 106 and 0
-// for an invalid token, 0 without an error at the end of the data or while an
-// error is pending.
-Real48 ReadReal48(TextFile& file);
-// The rate echo, right-aligned in width.
-void WriteReal48(TextFile& file, Real48 value, int width);
 
 #endif  // VORNA_TIMING_REAL48_H_

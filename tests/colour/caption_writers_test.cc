@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/program_stop.h"
-#include "frontend/text_file.h"
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 enum class Writer { kPlain, kSung, kSinging };
 
-// A count that stands for the length of the line.
+// Renders the whole line.
 constexpr int kWholeLine = -100000;
 
 // The colour marker, as text in the tables below.
@@ -53,21 +53,22 @@ class CaptionWritersTest : public ::testing::Test {
     return folder_.Read("out.smi");
   }
 
+  // Renders line, or only its first count bytes.
   void Call(Writer writer, std::string_view line, int j,
             int count = kWholeLine) {
-    BoundedString<255> text(line);
-    if (count == kWholeLine) count = static_cast<int>(text.size());
-    auto count16 = static_cast<std::int16_t>(count);
+    if (count != kWholeLine) {
+      line = line.substr(0, static_cast<std::size_t>(count < 0 ? 0 : count));
+    }
     auto j16 = static_cast<std::int16_t>(j);
     switch (writer) {
       case Writer::kPlain:
-        WritePlainLine(output_, text, count, table_, current_);
+        WritePlainLine(output_, line, table_, current_);
         break;
       case Writer::kSung:
-        WriteSungLine(output_, text, count16, j16, table_, current_);
+        WriteSungLine(output_, line, j16, table_, current_);
         break;
       case Writer::kSinging:
-        WriteSingingLine(output_, text, count16, j16, table_, current_);
+        WriteSingingLine(output_, line, j16, table_, current_);
         break;
     }
   }
@@ -185,22 +186,16 @@ TEST_F(CaptionWritersTest, EdgeCases) {
       {"after the empty syllable", Writer::kSinging, 3, "&a&&b",
        "<font color=#00C0FF>a</font><font color=#FF8000>b</font>"
        "<font color=#FFFFFF></font>"},
-      {"count 0, plain", Writer::kPlain, 0, "&Bon", "<font color=#FFFFFF></font>",
+      {"empty line, plain", Writer::kPlain, 0, "&Bon", "<font color=#FFFFFF></font>",
        0},
-      {"count 0, sung", Writer::kSung, 1, "&Bon",
+      {"empty line, sung", Writer::kSung, 1, "&Bon",
        "<font color=#00C0FF></font><font color=#FFFFFF></font>", 0},
-      {"count 0, singing", Writer::kSinging, 1, "&Bon",
+      {"empty line, singing", Writer::kSinging, 1, "&Bon",
        "<font color=#00C0FF></font><font color=#FF8000></font>"
        "<font color=#FFFFFF></font>",
        0},
-      {"count negative", Writer::kPlain, 0, "Bon", "<font color=#FFFFFF></font>",
-       -5},
-      {"count cuts the line", Writer::kPlain, 0, "&Bon&jour",
+      {"the line ends where its view ends", Writer::kPlain, 0, "&Bon&jour",
        "<font color=#FFFFFF>Bon</font>", 4},
-      {"count beyond the line", Writer::kSinging, 1, "&ab",
-       "<font color=#00C0FF></font><font color=#FF8000>ab</font>"
-       "<font color=#FFFFFF></font>",
-       200},
       {"switch to the colour in effect", Writer::kPlain, 0, "a" M "c1" M "b",
        "<font color=#FFFFFF>a</font><font color=#FFFFFF>b</font>"},
       {"switch in every part", Writer::kSinging, 2,
@@ -247,7 +242,7 @@ TEST_F(CaptionWritersTest, UnclosedMarkerIsText) {
        "<font color=#FFFFFF>c</font>"},
       {"after a closed switch", Writer::kPlain, 0, M "c2" M "x" M "c1",
        "<font color=#FFFFFF></font><font color=#C0C0C0>x" M "c1</font>"},
-      {"closing marker beyond count", Writer::kPlain, 0, "a" M "c2" M "b",
+      {"closing marker beyond the line's end", Writer::kPlain, 0, "a" M "c2" M "b",
        "<font color=#FFFFFF>a" M "c2</font>", 4},
   };
   for (const WriterCase& c : cases) {
@@ -300,42 +295,39 @@ TEST_F(CaptionWritersTest, UnknownColourStopsInTheMiddleOfTheLine) {
             "<font color=#FFFFFF>a</font><font color=#EEEEE1>b</font>\r\n");
 }
 
-TEST_F(CaptionWritersTest, OutputThatCannotBeReopenedIsTheErrorReport) {
-  OpenCreate(output_);
-  CheckIo();
-  ASSERT_EQ(unlink(folder_.At("out.smi").c_str()), 0);
+TEST_F(CaptionWritersTest, OutputNotOpenIsTheErrorReport) {
   try {
     Call(Writer::kPlain, "&a", 0);
     ADD_FAILURE() << "no stop";
   } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.exitCode, 2);
+    EXPECT_EQ(stop.exitCode, 105);
   }
-  EXPECT_EQ(Screen().rfind("Runtime error 002 at ", 0), 0u) << Screen();
+  EXPECT_EQ(Screen().rfind("Runtime error 105 at ", 0), 0u) << Screen();
 }
 
 TEST(ReadColourNameTest, CollectsUpToTheStopByte) {
   struct NameCase {
     std::string line;
-    std::int16_t position;
+    std::size_t at;  // index of the opening marker, or of its '+'
     std::string name;
-    std::int16_t end;
+    std::size_t end;
   };
   const NameCase cases[] = {
-      {"x" M "ab" M "y", 2, "ab", 5},
-      {M "+c2" M, 2, "c2", 5},
-      {M M, 1, "", 2},
-      {"a" M "&|+" M, 2, "&|+", 6},
-      {M "abc", 1, "abc", 5},  // no stop byte: the rest of the line
-      {"ab" M, 3, "", 4},      // on the last byte
-      {"ab", 5, "", 3},        // beyond the line
+      {"x" M "ab" M "y", 1, "ab", 4},
+      {M "+c2" M, 1, "c2", 4},
+      {M M, 0, "", 1},
+      {"a" M "&|+" M, 1, "&|+", 5},
+      {M "abc", 0, "abc", 4},  // no stop byte: the rest of the line
+      {"ab" M, 2, "", 3},      // on the last byte
+      {"ab", 4, "", 2},        // beyond the line
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.line);
-    std::int16_t position = c.position;
+    std::size_t at = c.at;
     BoundedString<255> name("old");
-    ReadColourName(BoundedString<255>(c.line), position, kColourMarker, name);
+    ReadColourName(c.line, at, kColourMarker, name);
     EXPECT_EQ(name.str(), c.name);
-    EXPECT_EQ(position, c.end);
+    EXPECT_EQ(at, c.end);
   }
 }
 

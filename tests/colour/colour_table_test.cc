@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/program_stop.h"
-#include "frontend/text_file.h"
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
 

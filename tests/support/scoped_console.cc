@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "frontend/console.h"
+#include "textio/console.h"
 
 ScopedConsole::ScopedConsole(std::string_view keyboard) { Bind(keyboard); }
 
@@ -20,11 +20,11 @@ void ScopedConsole::Bind(std::string_view keyboard) {
   folder_.Write("keys", keyboard);
   keys_ = open(folder_.At("keys").c_str(), O_RDONLY);
   screen_ = open(folder_.At("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ResetTextLayerForTest(keys_, screen_);
+  BindConsole(keys_, screen_);
 }
 
 void ScopedConsole::Unbind() {
-  ResetTextLayerForTest(0, 1);
+  BindConsole(0, 1);
   close(keys_);
   close(screen_);
 }

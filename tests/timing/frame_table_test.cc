@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/program_stop.h"
-#include "frontend/text_file.h"
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
 
@@ -55,13 +55,13 @@ Outcome Build(const Inputs& in) {
 
   Outcome out;
   {
-    TextFile captionFile, frameFile;
+    CaptionText caption;
+    TextFile frameFile;
     folder.MakeFolder("entree");
     if (in.caption) folder.Write("entree/x.txt", *in.caption);
     if (in.frames) folder.Write("entree/x.frm", *in.frames);
-    AssignPath(captionFile, folder.At(in.entreeMissing ? "missing/x.txt"
-                                                       : "entree/x.txt"));
-    if (in.caption) OpenRead(captionFile);
+    OpenCaptionText(caption, folder.At(in.entreeMissing ? "missing/x.txt"
+                                                        : "entree/x.txt"));
     AssignPath(frameFile, folder.At("entree/x.frm"));
     if (in.frames) OpenRead(frameFile);
     EXPECT_EQ(TakeIoError(), 0u);
@@ -69,7 +69,7 @@ Outcome Build(const Inputs& in) {
     FrameTable table;
     ListInit(table);
     try {
-      BuildFrameTable(frameFile, captionFile, table);
+      BuildFrameTable(frameFile, caption, table);
     } catch (const ProgramStop& stop) {
       out.stopCode = stop.exitCode;
     }
@@ -80,9 +80,10 @@ Outcome Build(const Inputs& in) {
       ListDropFirst(table);
     }
     if (out.stopCode == -1) {
-      BoundedString<250> line;
-      ReadLine(captionFile, line);
-      out.nextCaptionLine = line.str();
+      CaptionReader reader(caption);
+      CaptionLine line;
+      ReadCaptionLine(reader, line);
+      out.nextCaptionLine = std::string(line.text);
       EXPECT_TRUE(SeekEndOfData(frameFile));
       EXPECT_EQ(TakeIoError(), 0u);
     }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/console.h"
-#include "frontend/text_file.h"
+#include "textio/console.h"
+#include "textio/text_file.h"
 #include "support/work_folder.h"
 
 // Counts down the non-throwing allocations of this test binary; at 0 the
@@ -39,10 +39,10 @@ class ConsoleCapture {
     folder_.Write("console", "");
     inFd_ = open(folder_.At("keyboard").c_str(), O_RDONLY);
     outFd_ = open(folder_.At("console").c_str(), O_WRONLY);
-    ResetTextLayerForTest(inFd_, outFd_);
+    BindConsole(inFd_, outFd_);
   }
   ~ConsoleCapture() {
-    ResetTextLayerForTest(-1, -1);
+    BindConsole(-1, -1);
     close(inFd_);
     close(outFd_);
   }

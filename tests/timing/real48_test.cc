@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "frontend/program_stop.h"
+#include "textio/program_stop.h"
 
 namespace {
 

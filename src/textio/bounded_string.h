@@ -1,5 +1,5 @@
-#ifndef VORNA_FRONTEND_BOUNDED_STRING_H_
-#define VORNA_FRONTEND_BOUNDED_STRING_H_
+#ifndef VORNA_TEXTIO_BOUNDED_STRING_H_
+#define VORNA_TEXTIO_BOUNDED_STRING_H_
 
 #include <array>
 #include <cstddef>
@@ -62,4 +62,4 @@ class BoundedString {
   std::uint8_t length_ = 0;
 };
 
-#endif  // VORNA_FRONTEND_BOUNDED_STRING_H_
+#endif  // VORNA_TEXTIO_BOUNDED_STRING_H_

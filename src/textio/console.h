@@ -1,7 +1,8 @@
-#ifndef VORNA_FRONTEND_CONSOLE_H_
-#define VORNA_FRONTEND_CONSOLE_H_
+#ifndef VORNA_TEXTIO_CONSOLE_H_
+#define VORNA_TEXTIO_CONSOLE_H_
 
-// The console on a POSIX terminal, under ConsoleIn and ConsoleOut.
+// The console device under ConsoleIn and ConsoleOut, one implementation per
+// platform (console_posix.cc: a POSIX terminal, a pipe or a file).
 //
 // Keyboard: when the input is a terminal it is put in non-canonical mode
 // without echo, and keys are read one at a time; otherwise (a pipe or a file)
@@ -30,9 +31,11 @@ class ConsoleSession {
   ConsoleSession& operator=(const ConsoleSession&) = delete;
 };
 
-// Resets the whole text layer state (console streams, pending error, break
-// flag, end-of-input state) and binds the console to the descriptors.
-void ResetTextLayerForTest(int inFd, int outFd);
+// Binds the console to the descriptors and resets the whole text layer state
+// (console streams, pending error, break flag, end-of-input state). The
+// session does it for the program; tests do it to give the program a
+// keyboard and a screen of their own.
+void BindConsole(int inFd, int outFd);
 
 // Reads one keyboard line into line (at most 126 bytes, without its end) and
 // returns its length. Tests the break flag after every key.
@@ -45,10 +48,11 @@ void ShowConsoleBytes(const char* bytes, std::size_t count);
 // failures and the break flag (the ends of the program use it).
 void WriteConsoleRaw(const char* bytes, std::size_t count);
 
-// Drops the keys typed but not yet taken (the break discards them).
+// Drops the keys typed but not yet taken by the keyboard line (the break
+// discards them).
 void DiscardWaitingKeys();
 
 // True when the console output is a terminal.
 bool ConsoleOutputIsTerminal();
 
-#endif  // VORNA_FRONTEND_CONSOLE_H_
+#endif  // VORNA_TEXTIO_CONSOLE_H_

@@ -1,11 +1,11 @@
-#include "frontend/program_driver.h"
+#include "program.h"
 
 #include <new>
 
-#include "frontend/console_line.h"
-#include "frontend/program_stop.h"
 #include "sami/document_frame.h"
 #include "sami/sync_generator.h"
+#include "textio/checked_write.h"
+#include "textio/program_stop.h"
 #include "timing/frame_table.h"
 
 namespace {
@@ -31,7 +31,7 @@ unsigned OpenSource(TextFile& file, const BoundedString<60>& path) {
 // The program's three files, the base name and the frame table, held for
 // the whole run.
 struct RunState {
-  TextFile captionFile;
+  CaptionText caption;
   TextFile frameFile;
   TextFile outputFile;
   BoundedString<255> baseName;
@@ -41,13 +41,12 @@ struct RunState {
 void RunPhases(RunState& run) {
   ClearScreen();
   ShowBanner();
-  OpenSourceFiles(run.captionFile, run.frameFile, run.outputFile, run.baseName);
+  OpenSourceFiles(run.caption, run.frameFile, run.outputFile, run.baseName);
   CopyTemplate(run.outputFile);
   ListInit(run.frameTable);
-  BuildFrameTable(run.frameFile, run.captionFile, run.frameTable);
-  GenerateSync(run.captionFile, run.outputFile, run.frameTable, run.baseName);
-  CloseFile(run.captionFile);
-  CheckIo();
+  BuildFrameTable(run.frameFile, run.caption, run.frameTable);
+  GenerateSync(run.caption, run.outputFile, run.frameTable, run.baseName);
+  CloseCaptionText(run.caption);
   CloseFile(run.frameFile);
   CheckIo();
   CloseFile(run.outputFile);
@@ -76,14 +75,7 @@ void ShowBanner() {
   for (std::string_view line : kBanner) WriteConsoleLine(line);
 }
 
-void ShowPrompt() {
-  WriteLineEnd(ConsoleOut);
-  WriteText(ConsoleOut, "   > ");
-  FinishWrite(ConsoleOut);
-  CheckIo();
-}
-
-void OpenSourceFiles(TextFile& captionFile, TextFile& frameFile,
+void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
                      TextFile& outputFile, BoundedString<255>& baseName) {
   WriteConsoleLine("");
   WriteConsoleLine("");
@@ -97,7 +89,7 @@ void OpenSourceFiles(TextFile& captionFile, TextFile& frameFile,
     CheckIo();
     // Only "not found" asks again; any other failure is passed over here
     // and met again by the phase that first reads the file.
-    if (OpenSource(captionFile, SourcePath("entree/", baseName, ".txt")) !=
+    if (OpenCaptionText(caption, SourcePath("entree/", baseName, ".txt").view()) !=
         kErrorFileNotFound) {
       break;
     }
@@ -127,7 +119,7 @@ int RunProgram() {
     return stop.exitCode;
   } catch (const std::bad_alloc&) {
     try {
-      IoErrorStop(kErrorOutOfMemory);
+      ErrorStop(kErrorOutOfMemory);
     } catch (const ProgramStop& stop) {
       FlushWaiting(run.outputFile);
       return stop.exitCode;

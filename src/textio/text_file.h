@@ -1,5 +1,5 @@
-#ifndef VORNA_FRONTEND_TEXT_FILE_H_
-#define VORNA_FRONTEND_TEXT_FILE_H_
+#ifndef VORNA_TEXTIO_TEXT_FILE_H_
+#define VORNA_TEXTIO_TEXT_FILE_H_
 
 // The text file layer: the program's only way to the file system and to the
 // console.
@@ -22,14 +22,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <source_location>
+#include <string>
 #include <string_view>
 
-#include "frontend/bounded_string.h"
+#include "textio/bounded_string.h"
+#include "textio/native_file.h"
+#include "textio/text_bytes.h"
 
 enum class TextFileMode { kClosed, kReading, kWriting };
 enum class TextFileKind { kDisk, kConsole };
 
-// Error numbers of the text file layer.
+// Error numbers of the text file layer (the platform's failures are mapped
+// onto them in native_file_*.cc).
 constexpr unsigned kErrorFileNotFound = 2;
 constexpr unsigned kErrorPathNotFound = 3;
 constexpr unsigned kErrorTooManyOpenFiles = 4;
@@ -57,7 +61,7 @@ struct TextFile {
   BoundedString<kMaxPathLength> path;
   TextFileMode mode = TextFileMode::kClosed;
   TextFileKind kind = TextFileKind::kDisk;
-  int fd = -1;
+  NativeFile native;
   // Reading: the file system has no more bytes to give.
   bool dataEnded = false;
   char buffer[kTextBufferSize] = {};
@@ -65,9 +69,6 @@ struct TextFile {
   // Writing: position is unused, fill is the number of bytes waiting.
   std::size_t position = 0;
   std::size_t fill = 0;
-  // The file opened, as the file system names it.
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
 };
 
 extern unsigned pendingIoError;
@@ -89,13 +90,6 @@ void OpenCreate(TextFile& file);
 void OpenAppend(TextFile& file);
 void CloseFile(TextFile& file);
 
-// The offset from the start of the file of the next byte a read would hand
-// out. REQUIRES: a disk file in mode Reading.
-std::int64_t ReadOffset(const TextFile& file);
-// OpenRead, then places the file at offset as if that many bytes had been
-// read. A failure stores its number and leaves the file Closed.
-void OpenReadAt(TextFile& file, std::int64_t offset);
-
 // Reads the rest of the current line, at most capacity bytes, into out;
 // returns the number of bytes. The CR or 0x1A that stops it stays unread.
 std::size_t ReadTextBytes(TextFile& file, char* out, std::size_t capacity);
@@ -116,17 +110,17 @@ void ReadLine(TextFile& file, BoundedString<N>& result) {
   SkipLine(file);
 }
 
+// Appends every byte from the file's position to the end of its data (the
+// first 0x1A or the end of the file) to data; the file is then at the end of
+// its data.
+void ReadAllData(TextFile& file, std::string& data);
+
 // Skips bytes of 0x20 or less (not 0x1A), then takes the run of bytes above
 // 0x20 that follows, at most maxBytes of it (the rest stays for the next
 // read). Returns false, with an empty token, at the end of the data, at a
 // 0x1A or while an error is pending. REQUIRES: maxBytes <= 64.
 bool ReadNumberToken(TextFile& file, std::size_t maxBytes,
                      BoundedString<64>& token);
-
-// Parses a whole token: optional sign, then decimal digits in the signed
-// 32-bit range, or '$' and up to 32 bits of hexadecimal digits taken as a
-// two's-complement pattern (negated after a '-').
-bool ParseInt32(std::string_view token, std::int32_t& value);
 
 // One number token (at most 32 bytes); error 106 and 0 for an invalid one;
 // 0 without an error at the end of the data.
@@ -148,7 +142,7 @@ void WriteLineEnd(TextFile& file);
 void FinishWrite(TextFile& file);
 
 unsigned TakeIoError();
-// If an error is pending: IoErrorStop with it. The location of the report
+// If an error is pending: ErrorStop with it. The location of the report
 // names the caller's line.
 void CheckIo(std::source_location where = std::source_location::current());
 
@@ -160,4 +154,14 @@ void ClearScreen();
 // early, so the output shows how far it got.
 void FlushWaiting(TextFile& file);
 
-#endif  // VORNA_FRONTEND_TEXT_FILE_H_
+// The console streams. ResetConsoleStreams makes ConsoleIn Reading and
+// ConsoleOut Writing with empty buffers and clears the pending error and the
+// break flag (BindConsole calls it). ShowWaitingConsoleOutput passes what
+// ConsoleOut holds to the screen whatever error is pending; the ends of the
+// program call it. DropWaitingConsoleInput forgets the rest of the keyboard
+// line that ConsoleIn holds (the break does).
+void ResetConsoleStreams();
+void ShowWaitingConsoleOutput();
+void DropWaitingConsoleInput();
+
+#endif  // VORNA_TEXTIO_TEXT_FILE_H_

@@ -1,4 +1,4 @@
-#include "frontend/console.h"
+#include "textio/console.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "frontend/program_stop.h"
-#include "frontend/text_file.h"
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ void TestBreak() {
 }  // namespace
 
 ConsoleSession::ConsoleSession(int inFd, int outFd) {
-  ResetTextLayerForTest(inFd, outFd);
+  BindConsole(inFd, outFd);
   device.holdOutput = !device.outTerminal;
   struct sigaction breakAction = {};
   breakAction.sa_handler = OnBreak;
@@ -218,23 +218,13 @@ ConsoleSession::~ConsoleSession() {
   }
 }
 
-void ResetTextLayerForTest(int inFd, int outFd) {
+void BindConsole(int inFd, int outFd) {
   device = ConsoleDevice();
   device.inFd = inFd;
   device.outFd = outFd;
   device.inTerminal = isatty(inFd) == 1;
   device.outTerminal = isatty(outFd) == 1;
-  pendingIoError = 0;
-  breakRequested = 0;
-  ConsoleIn.kind = TextFileKind::kConsole;
-  ConsoleIn.mode = TextFileMode::kReading;
-  ConsoleIn.fd = inFd;
-  ConsoleIn.position = ConsoleIn.fill = 0;
-  ConsoleIn.dataEnded = false;
-  ConsoleOut.kind = TextFileKind::kConsole;
-  ConsoleOut.mode = TextFileMode::kWriting;
-  ConsoleOut.fd = outFd;
-  ConsoleOut.position = ConsoleOut.fill = 0;
+  ResetConsoleStreams();
 }
 
 std::size_t ReadKeyboardLine(char* line) {
@@ -289,7 +279,6 @@ void WriteConsoleRaw(const char* bytes, std::size_t count) {
 void DiscardWaitingKeys() {
   device.pendingPos = device.pendingFill = 0;
   device.pushedBack = kEndOfInput;
-  ConsoleIn.position = ConsoleIn.fill = 0;
   DrainBreakPipe();
   if (device.inTerminal) tcflush(device.inFd, TCIFLUSH);
 }

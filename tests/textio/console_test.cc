@@ -1,7 +1,7 @@
 // The console fed from a file: line editing, echo, Enter forms, the end of
 // the input and the break flag.
 
-#include "frontend/console.h"
+#include "textio/console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/program_stop.h"
-#include "frontend/text_file.h"
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -32,7 +32,7 @@ class ConsoleTest : public ::testing::Test {
     screen_ = open(folder_.At("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(in_, 0);
     ASSERT_GE(screen_, 0);
-    ResetTextLayerForTest(in_, screen_);
+    BindConsole(in_, screen_);
   }
 
   static std::string Line() {

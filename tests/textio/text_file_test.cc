@@ -1,7 +1,7 @@
 // The text file layer on disk files: line ends, 0x1A, number tokens, the
 // pending error, reopening, appending, widths and the error numbers.
 
-#include "frontend/text_file.h"
+#include "textio/text_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/console.h"
-#include "frontend/program_stop.h"
+#include "textio/console.h"
+#include "textio/program_stop.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -30,7 +30,7 @@ class TextFileTest : public ::testing::Test {
     ASSERT_EQ(chdir(folder_.path().c_str()), 0);
     null_ = open("/dev/null", O_RDWR);
     ASSERT_GE(null_, 0);
-    ResetTextLayerForTest(null_, null_);
+    BindConsole(null_, null_);
   }
   void TearDown() override {
     pendingIoError = 0;
@@ -326,10 +326,9 @@ TEST_F(TextFileTest, AppendsGiveOneUninterruptedStream) {
   EXPECT_EQ(TakeIoError(), 0u);
 }
 
-// An append to the open output goes on in the same file only while its path
-// still names it: a removed output is error 2, a replaced one is continued
-// at the end of the new file, as a release and reopen would.
-TEST_F(TextFileTest, AppendFollowsThePath) {
+// An append to the open output goes on with the file opened, whatever its
+// path names meanwhile.
+TEST_F(TextFileTest, AppendKeepsTheFileOpened) {
   TextFile out;
   AssignPath(out, "out.txt");
   OpenCreate(out);
@@ -337,46 +336,13 @@ TEST_F(TextFileTest, AppendFollowsThePath) {
   OpenAppend(out);
   ASSERT_EQ(TakeIoError(), 0u);
   ASSERT_EQ(rename("out.txt", "moved.txt"), 0);
-  folder_.Write("out.txt", "new:");
   WriteText(out, "second");
   OpenAppend(out);
   WriteText(out, "third");
   CloseFile(out);
   EXPECT_EQ(TakeIoError(), 0u);
-  EXPECT_EQ(folder_.Read("moved.txt"), "firstsecond");
-  EXPECT_EQ(folder_.Read("out.txt"), "new:third");
-
-  OpenAppend(out);
-  ASSERT_EQ(unlink("out.txt"), 0);
-  WriteText(out, "lost?");
-  OpenAppend(out);
-  EXPECT_EQ(TakeIoError(), kErrorFileNotFound);
-  EXPECT_EQ(out.mode, TextFileMode::kClosed);
-}
-
-TEST_F(TextFileTest, ReadOffsetAndOpenReadAt) {
-  std::string bytes = "25\r\n";
-  for (int i = 0; i < 60; ++i) bytes += "line " + std::to_string(i) + "\r\n";
-  TextFile file;
-  OpenWith(file, "in.txt", bytes);
-  for (int i = 0; i < 30; ++i) Line(file);
-  std::string rest = Line(file);
-  EXPECT_EQ(rest, "line 29");
-  std::int64_t offset = ReadOffset(file);
-  EXPECT_EQ(offset, static_cast<std::int64_t>(bytes.find("line 30")));
-
-  TextFile copy;
-  AssignPath(copy, "in.txt");
-  OpenReadAt(copy, offset);
-  ASSERT_EQ(TakeIoError(), 0u);
-  EXPECT_EQ(Line(copy), "line 30");
-  EXPECT_EQ(Line(file), "line 30") << "the original does not move";
-  OpenReadAt(copy, static_cast<std::int64_t>(bytes.size()) + 10);
-  EXPECT_TRUE(EndOfData(copy));
-  AssignPath(copy, "missing.txt");
-  OpenReadAt(copy, 0);
-  EXPECT_EQ(TakeIoError(), kErrorFileNotFound);
-  EXPECT_EQ(copy.mode, TextFileMode::kClosed);
+  EXPECT_EQ(folder_.Read("moved.txt"), "firstsecondthird");
+  EXPECT_FALSE(folder_.Exists("out.txt"));
 }
 
 TEST_F(TextFileTest, CloseOfAClosedFile) {

@@ -1,7 +1,7 @@
 // The stops: the error report, the break and the handled stop, each shown
 // after the console output still waiting.
 
-#include "frontend/program_stop.h"
+#include "textio/program_stop.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "frontend/console.h"
-#include "frontend/text_file.h"
+#include "textio/console.h"
+#include "textio/text_file.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -27,7 +27,7 @@ class ProgramStopTest : public ::testing::Test {
     screen_ = open(folder_.At("screen").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(in_, 0);
     ASSERT_GE(screen_, 0);
-    ResetTextLayerForTest(in_, screen_);
+    BindConsole(in_, screen_);
   }
   void TearDown() override {
     pendingIoError = 0;
@@ -79,7 +79,7 @@ TEST_F(ProgramStopTest, ErrorReportPadsTheNumberToThreeDigits) {
     SCOPED_TRACE(c.n);
     ASSERT_EQ(ftruncate(screen_, 0), 0);
     ASSERT_EQ(lseek(screen_, 0, SEEK_SET), 0);
-    EXPECT_EQ(ExitCodeOf([&] { IoErrorStop(c.n); }), c.n);
+    EXPECT_EQ(ExitCodeOf([&] { ErrorStop(c.n); }), c.n);
     EXPECT_TRUE(IsReport(Screen(), "", c.digits)) << Screen();
   }
 }

@@ -1,4 +1,4 @@
-#include "sami/caption_reader.h"
+#include "caption/caption_text.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/console.h"
-#include "frontend/program_stop.h"
-#include "frontend/text_file.h"
+#include "textio/console.h"
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -32,36 +32,37 @@ class CaptionReaderTest : public testing::Test {
  protected:
   void SetUp() override {
     console_ = open("/dev/null", O_RDWR);
-    ResetTextLayerForTest(console_, console_);
+    BindConsole(console_, console_);
   }
   void TearDown() override { close(console_); }
 
-  void OpenCaptionText(const std::string& bytes) {
+  // Opens a caption text holding bytes; its caption lines begin at its
+  // start.
+  void Open(const std::string& bytes) { Open(bytes, caption_); }
+  void Open(const std::string& bytes, CaptionText& caption) {
     folder_.Write("c.txt", bytes);
-    AssignPath(file_, folder_.At("c.txt"));
-    OpenRead(file_);
-    ASSERT_EQ(TakeIoError(), 0u);
+    ASSERT_EQ(OpenCaptionText(caption, folder_.At("c.txt")), 0u);
   }
 
   // Every caption line of the text, cut the way the generator cuts them.
   std::vector<CutLine> CutAll(const std::string& bytes) {
-    OpenCaptionText(bytes);
-    CaptionReader reader(file_);
+    CaptionText caption;
+    Open(bytes, caption);
+    BeginCaptionLinesAtStart(caption);
+    CaptionReader reader(caption);
     CaptionLine line;
-    bool intro = false;
-    ReadFirstCaptionLine(reader, line, [&] { intro = true; });
     std::vector<CutLine> lines;
-    do {
-      lines.push_back(
-          CutLine{line.text.str(), line.charCount, line.markCount, intro});
-    } while (ReadNextCaptionLine(reader, line, intro));
+    while (ReadCaptionLine(reader, line)) {
+      lines.push_back(CutLine{std::string(line.text), line.charCount,
+                              line.markCount, line.introBefore});
+    }
     EXPECT_EQ(pendingIoError, 0u);
     return lines;
   }
 
   int console_ = -1;
   WorkFolder folder_;
-  TextFile file_;
+  CaptionText caption_;
 };
 
 struct ReaderCase {
@@ -115,25 +116,54 @@ TEST_F(CaptionReaderTest, CutsCaptionLines) {
 }
 
 TEST_F(CaptionReaderTest, TallyCountsWhatTheCuttingGives) {
-  OpenCaptionText("&a&b|&c\r\n\r\n<intro>\r\n&d&e&f|\r\n  \r\n");
-  CaptionReader reader(file_);
-  CaptionTally tally = TallyCaptionText(reader);
+  Open("&a&b|&c\r\n\r\n<intro>\r\n&d&e&f|\r\n  \r\n");
+  BeginCaptionLinesAtStart(caption_);
+  CaptionTally tally = TallyCaptionText(caption_);
   EXPECT_EQ(tally.lineCount, 4);
   EXPECT_EQ(tally.markCount, 6);
   EXPECT_EQ(tally.lastLineMarks, 0);
-  EXPECT_TRUE(EndOfData(file_));
 }
 
-TEST_F(CaptionReaderTest, ReadFailureStops) {
-  OpenCaptionText("&a\r\n");
-  CloseFile(file_);
-  CaptionReader reader(file_);
-  CaptionLine line;
+// The first token, and where the caption lines begin after it.
+TEST_F(CaptionReaderTest, FirstTokenAndTheLineAfterIt) {
+  struct TokenCase {
+    std::string bytes;
+    std::string token;
+    std::string firstLineAfter;
+  };
+  const TokenCase cases[] = {
+      {"25\r\n&a", "25", "&a"},
+      {"\r\n \t 29.97 fps\r\n&a\r\n", "29.97", "&a"},
+      {"", "", ""},
+      {"  \r\n", "", ""},
+      {"\x1A" "25\r\n&a", "", ""},
+      {std::string(70, '9') + "\r\n&a", std::string(64, '9'), "&a"},
+      {"25\r&a", "25", "&a"},
+  };
+  for (const TokenCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    CaptionText caption;
+    Open(c.bytes, caption);
+    EXPECT_EQ(ReadFirstCaptionToken(caption).str(), c.token);
+    BeginCaptionLinesAfterFirstToken(caption);
+    CaptionReader reader(caption);
+    CaptionLine line;
+    ASSERT_TRUE(ReadCaptionLine(reader, line));
+    EXPECT_EQ(std::string(line.text), c.firstLineAfter);
+  }
+}
+
+// A caption text that does not open gives no token, silently, and stops
+// the program with its error number once its lines are needed.
+TEST_F(CaptionReaderTest, TextThatDoesNotOpen) {
+  EXPECT_EQ(OpenCaptionText(caption_, folder_.At("missing/c.txt")), 3u);
+  EXPECT_EQ(ReadFirstCaptionToken(caption_).str(), "");
+  EXPECT_EQ(pendingIoError, 0u);
   try {
-    ReadFirstCaptionLine(reader, line, [] {});
+    BeginCaptionLinesAtStart(caption_);
     FAIL() << "no stop";
   } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.exitCode, 104);
+    EXPECT_EQ(stop.exitCode, 3);
   }
 }
 

@@ -1,15 +1,11 @@
-#include "frontend/text_file.h"
-
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "textio/text_file.h"
 
 #include <cstring>
 #include <string>
 
-#include "frontend/console.h"
-#include "frontend/program_stop.h"
+#include "textio/console.h"
+#include "textio/number_syntax.h"
+#include "textio/program_stop.h"
 
 unsigned pendingIoError = 0;
 TextFile ConsoleIn;
@@ -18,65 +14,17 @@ volatile std::sig_atomic_t breakRequested = 0;
 
 namespace {
 
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kEndOfFileMark = 0x1A;
 constexpr int kNoByte = -1;
 
 void StoreError(unsigned number) { pendingIoError = number; }
 
-// True when the folder part of path (the working folder when it has none)
-// exists as a folder: tells "file not found" from "path not found".
-bool FolderOfPathExists(std::string_view path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string_view::npos) return true;
-  std::string folder(slash == 0 ? std::string_view("/") : path.substr(0, slash));
-  struct stat info;
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The one place where the platform's failures become the layer's numbers.
-unsigned OpenErrorNumber(int error, std::string_view path) {
-  switch (error) {
-    case ENOENT:
-      return FolderOfPathExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kErrorPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kErrorTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-      return kErrorAccessDenied;
-    case EROFS:
-      return kErrorWriteProtected;
-    case ENOSPC:
-    case EDQUOT:
-      return kErrorDiskWrite;
-    default:
-      return kErrorDeviceFailure;
-  }
-}
-
 // Passes the waiting bytes of a Writing disk file on; 101 when the file
 // system takes fewer. The bytes count as passed either way.
 void PassBuffer(TextFile& file) {
-  const char* bytes = file.buffer;
   std::size_t count = file.fill;
   file.fill = 0;
-  while (count > 0) {
-    ssize_t written = write(file.fd, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      StoreError(kErrorDiskWrite);
-      return;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
+  if (WriteNativeFile(file.native, file.buffer, count) != 0) {
+    StoreError(kErrorDiskWrite);
   }
 }
 
@@ -88,11 +36,9 @@ void ShowConsole(TextFile& file) {
 }
 
 void Release(TextFile& file) {
-  if (file.fd >= 0 && close(file.fd) != 0 && errno != EINTR &&
-      file.mode == TextFileMode::kWriting) {
+  if (CloseNativeFile(file.native) != 0 && file.mode == TextFileMode::kWriting) {
     StoreError(kErrorDiskWrite);
   }
-  file.fd = -1;
   file.mode = TextFileMode::kClosed;
   file.position = file.fill = 0;
   file.dataEnded = false;
@@ -113,35 +59,17 @@ struct PathText {
   char text[kMaxPathLength + 1];
 };
 
-void OpenWith(TextFile& file, int flags, TextFileMode mode) {
+void OpenWith(TextFile& file, NativeOpenMode how, TextFileMode mode) {
   CloseIfOpen(file);
   PathText path(file);
-  int fd = open(path.text, flags | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    StoreError(OpenErrorNumber(errno, file.path.view()));
+  unsigned error = OpenNativeFile(path.text, how, file.native);
+  if (error != 0) {
+    StoreError(error);
     return;
   }
-  struct stat info = {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    StoreError(kErrorAccessDenied);
-    return;
-  }
-  file.fd = fd;
   file.mode = mode;
   file.position = file.fill = 0;
   file.dataEnded = false;
-  file.device = static_cast<std::uint64_t>(info.st_dev);
-  file.inode = static_cast<std::uint64_t>(info.st_ino);
-}
-
-// True when the path still names the file behind the open descriptor.
-bool PathStillNamesFile(const TextFile& file) {
-  PathText path(file);
-  struct stat info;
-  return stat(path.text, &info) == 0 &&
-         static_cast<std::uint64_t>(info.st_dev) == file.device &&
-         static_cast<std::uint64_t>(info.st_ino) == file.inode;
 }
 
 // Reading operations do nothing while an error is pending; on a file that
@@ -176,19 +104,13 @@ bool Refill(TextFile& file) {
     return true;
   }
   if (file.dataEnded) return false;
-  for (;;) {
-    ssize_t got = read(file.fd, file.buffer, kTextBufferSize);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      StoreError(errno == EISDIR ? kErrorAccessDenied : kErrorDeviceFailure);
-      file.dataEnded = true;
-      return false;
-    }
-    file.position = 0;
-    file.fill = static_cast<std::size_t>(got);
-    if (got == 0) file.dataEnded = true;
-    return got > 0;
-  }
+  std::size_t got = 0;
+  unsigned error = ReadNativeFile(file.native, file.buffer, kTextBufferSize, got);
+  file.position = 0;
+  file.fill = got;
+  if (error != 0) StoreError(error);
+  if (got == 0) file.dataEnded = true;
+  return got > 0;
 }
 
 // The next byte without consuming it, or kNoByte at the end of the data.
@@ -197,10 +119,8 @@ int Peek(TextFile& file) {
   return static_cast<unsigned char>(file.buffer[file.position]);
 }
 
-bool IsBlank(int b) { return b >= 0 && b <= 0x20 && b != kEndOfFileMark; }
-
 void SkipBlanks(TextFile& file) {
-  while (IsBlank(Peek(file))) ++file.position;
+  while (IsBlankByte(Peek(file))) ++file.position;
 }
 
 void PutBytes(TextFile& file, const char* bytes, std::size_t count) {
@@ -237,13 +157,12 @@ void PutSpaces(TextFile& file, int count) {
 }  // namespace
 
 TextFile::~TextFile() {
-  if (kind == TextFileKind::kDisk && fd >= 0) close(fd);
+  if (kind == TextFileKind::kDisk) CloseNativeFile(native);
 }
 
 void AssignPath(TextFile& file, std::string_view path) {
-  if (file.kind == TextFileKind::kDisk && file.fd >= 0) close(file.fd);
+  if (file.kind == TextFileKind::kDisk) CloseNativeFile(file.native);
   file.kind = TextFileKind::kDisk;
-  file.fd = -1;
   file.path.Assign(path);
   file.mode = TextFileMode::kClosed;
   file.position = file.fill = 0;
@@ -251,42 +170,24 @@ void AssignPath(TextFile& file, std::string_view path) {
 }
 
 void OpenRead(TextFile& file) {
-  OpenWith(file, O_RDONLY, TextFileMode::kReading);
+  OpenWith(file, NativeOpenMode::kRead, TextFileMode::kReading);
 }
 
 void OpenCreate(TextFile& file) {
-  OpenWith(file, O_WRONLY | O_CREAT | O_TRUNC, TextFileMode::kWriting);
+  OpenWith(file, NativeOpenMode::kCreate, TextFileMode::kWriting);
 }
 
 void OpenAppend(TextFile& file) {
-  // The file already open for writing is at its end: while its path still
-  // names it, passing its waiting bytes on and going on with the same
-  // descriptor puts every byte exactly where a release and reopen would and
-  // reports a full disk at the same point, for one system call instead of
-  // three. A file removed or replaced meanwhile takes the real reopen, with
-  // its error number.
-  if (file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kWriting &&
-      file.fd >= 0) {
+  // The file already open for writing is at its end: passing its waiting
+  // bytes on and going on with the same descriptor puts every byte exactly
+  // where a release and reopen would, and reports a full disk at the same
+  // point. A file removed, renamed or replaced by someone else while the
+  // program writes it is not served: the bytes go on into the file opened.
+  if (file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kWriting) {
     if (file.fill > 0) PassBuffer(file);
-    if (PathStillNamesFile(file)) return;
+    return;
   }
-  OpenWith(file, O_WRONLY | O_APPEND, TextFileMode::kWriting);
-}
-
-std::int64_t ReadOffset(const TextFile& file) {
-  off_t consumed = lseek(file.fd, 0, SEEK_CUR);
-  if (consumed < 0) return 0;
-  return static_cast<std::int64_t>(consumed) -
-         static_cast<std::int64_t>(file.fill - file.position);
-}
-
-void OpenReadAt(TextFile& file, std::int64_t offset) {
-  OpenRead(file);
-  if (file.mode != TextFileMode::kReading) return;
-  if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    StoreError(kErrorDeviceFailure);
-    Release(file);
-  }
+  OpenWith(file, NativeOpenMode::kAppend, TextFileMode::kWriting);
 }
 
 void CloseFile(TextFile& file) {
@@ -342,6 +243,24 @@ void SkipLine(TextFile& file) {
   }
 }
 
+void ReadAllData(TextFile& file, std::string& data) {
+  if (!CanRead(file)) return;
+  for (;;) {
+    if (file.position >= file.fill && !Refill(file)) return;
+    const char* begin = file.buffer + file.position;
+    std::size_t available = file.fill - file.position;
+    const void* eof = std::memchr(begin, kEndOfFileMark, available);
+    if (eof != nullptr) {
+      std::size_t run = static_cast<std::size_t>(static_cast<const char*>(eof) - begin);
+      data.append(begin, run);
+      file.position += run;
+      return;
+    }
+    data.append(begin, available);
+    file.position = file.fill;
+  }
+}
+
 bool ReadNumberToken(TextFile& file, std::size_t maxBytes,
                      BoundedString<64>& token) {
   token.Clear();
@@ -354,52 +273,6 @@ bool ReadNumberToken(TextFile& file, std::size_t maxBytes,
     ++file.position;
     b = Peek(file);
   }
-  return true;
-}
-
-bool ParseInt32(std::string_view token, std::int32_t& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-    negative = token[i] == '-';
-    ++i;
-  }
-  std::uint64_t magnitude = 0;
-  if (i < token.size() && token[i] == '$') {
-    ++i;
-    if (i == token.size()) return false;
-    for (; i < token.size(); ++i) {
-      char c = token[i];
-      int digit;
-      if (c >= '0' && c <= '9') {
-        digit = c - '0';
-      } else if (c >= 'a' && c <= 'f') {
-        digit = c - 'a' + 10;
-      } else if (c >= 'A' && c <= 'F') {
-        digit = c - 'A' + 10;
-      } else {
-        return false;
-      }
-      magnitude = magnitude * 16 + static_cast<std::uint64_t>(digit);
-      if (magnitude > 0xFFFFFFFFu) return false;
-    }
-    // A hexadecimal value is a 32-bit two's-complement pattern.
-    std::uint32_t pattern = static_cast<std::uint32_t>(magnitude);
-    if (negative) pattern = 0u - pattern;
-    value = static_cast<std::int32_t>(pattern);
-    return true;
-  }
-  if (i == token.size()) return false;
-  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
-  for (; i < token.size(); ++i) {
-    char c = token[i];
-    if (c < '0' || c > '9') return false;
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-    if (magnitude > limit) return false;
-  }
-  std::uint32_t pattern = static_cast<std::uint32_t>(magnitude);
-  if (negative) pattern = 0u - pattern;
-  value = static_cast<std::int32_t>(pattern);
   return true;
 }
 
@@ -471,8 +344,29 @@ unsigned TakeIoError() {
 }
 
 void CheckIo(std::source_location where) {
-  if (pendingIoError != 0) IoErrorStop(static_cast<int>(pendingIoError), where);
+  if (pendingIoError != 0) ErrorStop(static_cast<int>(pendingIoError), where);
 }
+
+void ResetConsoleStreams() {
+  pendingIoError = 0;
+  breakRequested = 0;
+  ConsoleIn.kind = TextFileKind::kConsole;
+  ConsoleIn.mode = TextFileMode::kReading;
+  ConsoleIn.position = ConsoleIn.fill = 0;
+  ConsoleIn.dataEnded = false;
+  ConsoleOut.kind = TextFileKind::kConsole;
+  ConsoleOut.mode = TextFileMode::kWriting;
+  ConsoleOut.position = ConsoleOut.fill = 0;
+}
+
+void ShowWaitingConsoleOutput() {
+  if (ConsoleOut.fill > 0) {
+    WriteConsoleRaw(ConsoleOut.buffer, ConsoleOut.fill);
+    ConsoleOut.fill = 0;
+  }
+}
+
+void DropWaitingConsoleInput() { ConsoleIn.position = ConsoleIn.fill = 0; }
 
 void ClearScreen() {
   if (ConsoleOutputIsTerminal()) WriteConsoleRaw("\x1b[H\x1b[2J", 7);

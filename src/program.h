@@ -1,25 +1,23 @@
-#ifndef VORNA_FRONTEND_PROGRAM_DRIVER_H_
-#define VORNA_FRONTEND_PROGRAM_DRIVER_H_
+#ifndef VORNA_PROGRAM_H_
+#define VORNA_PROGRAM_H_
 
-#include "frontend/bounded_string.h"
-#include "frontend/text_file.h"
+#include "caption/caption_text.h"
+#include "textio/bounded_string.h"
+#include "textio/text_file.h"
 
 // The program: banner, source dialogue, template copy, frame table,
 // generation, closes. Returns the exit code: 0 after a complete run or a
 // handled stop, the error number after an error report, 255 after a break.
-// REQUIRES: the console is bound (a ConsoleSession, or ResetTextLayerForTest).
+// REQUIRES: the console is bound (a ConsoleSession, or BindConsole).
 int RunProgram();
 
 // Writes the start-up banner to ConsoleOut.
 void ShowBanner();
 
-// A line end, then the input marker "   > ", shown at once.
-void ShowPrompt();
-
 // The source dialogue: asks for the base name until the caption text opens
 // (or fails otherwise than "not found"), opens the frame list, creates the
 // output. Does not return when the frame list is missing.
-void OpenSourceFiles(TextFile& captionFile, TextFile& frameFile,
+void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
                      TextFile& outputFile, BoundedString<255>& baseName);
 
-#endif  // VORNA_FRONTEND_PROGRAM_DRIVER_H_
+#endif  // VORNA_PROGRAM_H_

@@ -1,22 +1,13 @@
-#include "frontend/program_stop.h"
+#include "textio/program_stop.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
-#include "frontend/console.h"
-#include "frontend/text_file.h"
+#include "textio/console.h"
+#include "textio/text_file.h"
 
 namespace {
-
-// Shows what ConsoleOut still holds, whatever error is pending: every end of
-// the program shows the waiting console output first.
-void ShowWaitingConsoleOutput() {
-  if (ConsoleOut.fill > 0) {
-    WriteConsoleRaw(ConsoleOut.buffer, ConsoleOut.fill);
-    ConsoleOut.fill = 0;
-  }
-}
 
 // FNV-1a of the source file's base name, folded to 16 bits: stable across
 // builds and machines, unlike an address.
@@ -41,7 +32,7 @@ std::string FormatRuntimeError(int n, std::source_location where) {
   return report;
 }
 
-void IoErrorStop(int n, std::source_location where) {
+void ErrorStop(int n, std::source_location where) {
   ShowWaitingConsoleOutput();
   std::string report = FormatRuntimeError(n, where) + "\r\n";
   WriteConsoleRaw(report.data(), report.size());
@@ -50,6 +41,7 @@ void IoErrorStop(int n, std::source_location where) {
 
 void BreakStop() {
   breakRequested = 0;
+  DropWaitingConsoleInput();
   DiscardWaitingKeys();
   ShowWaitingConsoleOutput();
   WriteConsoleRaw("^C\r\n", 4);

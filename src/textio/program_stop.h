@@ -1,5 +1,5 @@
-#ifndef VORNA_FRONTEND_PROGRAM_STOP_H_
-#define VORNA_FRONTEND_PROGRAM_STOP_H_
+#ifndef VORNA_TEXTIO_PROGRAM_STOP_H_
+#define VORNA_TEXTIO_PROGRAM_STOP_H_
 
 #include <source_location>
 #include <string>
@@ -22,7 +22,7 @@ constexpr int kErrorInvalidRealOperation = 207;
 // to standard output and stops with exit code n. The location names the
 // place whose check failed: the first group identifies the source file (a
 // 16-bit hash of its base name), the second is the line number in hex.
-[[noreturn]] void IoErrorStop(
+[[noreturn]] void ErrorStop(
     int n, std::source_location where = std::source_location::current());
 
 // The break: shows "^C" and a line end, stops with exit code 255.
@@ -37,4 +37,4 @@ constexpr int kErrorInvalidRealOperation = 207;
 // Exposed for tests.
 std::string FormatRuntimeError(int n, std::source_location where);
 
-#endif  // VORNA_FRONTEND_PROGRAM_STOP_H_
+#endif  // VORNA_TEXTIO_PROGRAM_STOP_H_

@@ -1,0 +1,132 @@
+#include "caption/caption_text.h"
+
+#include "textio/text_bytes.h"
+
+namespace {
+
+constexpr std::string_view kIntroLine = "<intro>";
+constexpr std::size_t kRateTokenBytes = 64;
+
+// Reads the whole text once, from its start. Checked: a read failure is the
+// error report.
+void LoadCaptionText(CaptionText& caption) {
+  if (caption.loaded || caption.file.mode != TextFileMode::kReading) return;
+  ReadAllData(caption.file, caption.data);
+  CheckIo();
+  caption.loaded = true;
+}
+
+// Takes the physical line at reader.next, cut to 250 bytes, and moves past
+// its line end. Returns true when it is an intro line.
+bool TakeSourceLine(CaptionReader& reader) {
+  std::size_t length = LineLength(reader.data, reader.next);
+  if (length > kSourceLineCapacity) length = kSourceLineCapacity;
+  reader.sourceLine = reader.data.substr(reader.next, length);
+  reader.next = AfterLineEnd(reader.data, reader.next + length);
+  reader.scanPos = 0;
+  return reader.sourceLine == kIntroLine;
+}
+
+// The cutting rule: the bytes from scanPos up to the next '|' (which stays
+// at scanPos) or the end of the physical line, with their '&' marks.
+void CutCaptionLine(CaptionReader& reader, CaptionLine& line) {
+  std::size_t end = reader.sourceLine.find(kLineSplitMark, reader.scanPos);
+  if (end == std::string_view::npos) end = reader.sourceLine.size();
+  line.text = reader.sourceLine.substr(reader.scanPos, end - reader.scanPos);
+  std::int16_t marks = 0;
+  for (char c : line.text) {
+    if (c == kSyllableMark) ++marks;
+  }
+  line.charCount = static_cast<std::int16_t>(line.text.size());
+  line.markCount = marks;
+  reader.scanPos = end;
+}
+
+}  // namespace
+
+unsigned OpenCaptionText(CaptionText& caption, std::string_view path) {
+  AssignPath(caption.file, path);
+  OpenRead(caption.file);
+  return TakeIoError();
+}
+
+BoundedString<64> ReadFirstCaptionToken(CaptionText& caption) {
+  BoundedString<64> token;
+  if (!caption.loaded) {
+    // A caption text that the dialogue could not open is tried once more;
+    // its failure counts as "no token".
+    if (caption.file.mode != TextFileMode::kReading) {
+      OpenRead(caption.file);
+      TakeIoError();
+    }
+    LoadCaptionText(caption);
+  }
+  std::string_view data = caption.data;
+  std::size_t begin = AfterBlanks(data, 0);
+  std::size_t end = begin;
+  while (end < data.size() && end - begin < kRateTokenBytes &&
+         static_cast<unsigned char>(data[end]) > 0x20) {
+    ++end;
+  }
+  token.Assign(data.substr(begin, end - begin));
+  caption.afterFirstTokenLine = AfterLineEnd(data, end);
+  return token;
+}
+
+void BeginCaptionLinesAfterFirstToken(CaptionText& caption) {
+  caption.linesBegin = caption.afterFirstTokenLine;
+}
+
+void BeginCaptionLinesAtStart(CaptionText& caption) {
+  if (!caption.loaded) {
+    OpenRead(caption.file);
+    CheckIo();
+    LoadCaptionText(caption);
+  }
+  caption.linesBegin = 0;
+}
+
+void CloseCaptionText(CaptionText& caption) {
+  CloseFile(caption.file);
+  CheckIo();
+}
+
+bool ReadCaptionLine(CaptionReader& reader, CaptionLine& line) {
+  line.introBefore = false;
+  if (!reader.started) {
+    reader.started = true;
+    if (TakeSourceLine(reader)) {
+      line.introBefore = true;
+      TakeSourceLine(reader);
+    }
+    CutCaptionLine(reader, line);
+    return true;
+  }
+  // The blanks are skipped in every pass, also while sourceLine still holds
+  // caption lines: that drops the leading blanks of the next physical line
+  // and consumes the blank lines after the last caption line.
+  reader.next = AfterBlanks(reader.data, reader.next);
+  bool dataEnded = reader.next >= reader.data.size();
+  bool lineUsedUp = reader.scanPos >= reader.sourceLine.size();
+  if (dataEnded && lineUsedUp) return false;
+  if (!lineUsedUp) {
+    ++reader.scanPos;  // past the '|'
+  } else if (TakeSourceLine(reader)) {
+    line.introBefore = true;
+    TakeSourceLine(reader);
+  }
+  CutCaptionLine(reader, line);
+  return true;
+}
+
+CaptionTally TallyCaptionText(const CaptionText& caption) {
+  CaptionTally tally;
+  CaptionReader reader(caption);
+  CaptionLine line;
+  while (ReadCaptionLine(reader, line)) {
+    ++tally.lineCount;
+    tally.markCount += line.markCount;
+    tally.lastLineMarks = line.markCount;
+  }
+  return tally;
+}

@@ -1,0 +1,104 @@
+#ifndef VORNA_CAPTION_CAPTION_TEXT_H_
+#define VORNA_CAPTION_CAPTION_TEXT_H_
+
+// The caption text and its caption lines.
+//
+// CaptionText is the caption text's one owner: the source dialogue opens it,
+// the frame table phase reads its first token (the frame rate, when it gives
+// one) and the generator and the check that runs ahead of it read its
+// caption lines. It is read once, whole, into memory, the first time
+// anything reads it; every later reading works on those bytes.
+//
+// The caption lines. The text from where they begin is a sequence of
+// physical lines, each read cut to 250 bytes. A physical line that is
+// exactly "<intro>" holds no caption line: it marks an intro point before the
+// caption line that follows. Every other physical line holds one caption
+// line more than it holds '|' marks. The first physical line is taken as it
+// stands (leading blanks kept, an empty line is an empty caption line);
+// before every later physical line the blanks and line ends are skipped,
+// except right after an intro line, whose following physical line is taken
+// as it stands, whatever it holds.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "textio/bounded_string.h"
+#include "textio/text_file.h"
+
+constexpr std::size_t kSourceLineCapacity = 250;
+constexpr char kSyllableMark = '&';
+constexpr char kLineSplitMark = '|';
+
+struct CaptionText {
+  TextFile file;
+  // The bytes of the text up to the end of its data (the first 0x1A or the
+  // end of the file), once read.
+  std::string data;
+  bool loaded = false;
+  // Where the first token ends, and where the caption lines begin.
+  std::size_t afterFirstTokenLine = 0;
+  std::size_t linesBegin = 0;
+};
+
+// Binds the path and opens the caption text, unchecked; returns the error
+// number taken (0 when it opened).
+unsigned OpenCaptionText(CaptionText& caption, std::string_view path);
+
+// The first token of the text, after any blanks and line ends: at most 64
+// bytes of the run of bytes above 0x20; empty when the text holds none.
+// Unchecked: a caption text that does not open gives no token (the failure
+// is dropped). A text that opens but cannot be read is the error report.
+BoundedString<64> ReadFirstCaptionToken(CaptionText& caption);
+
+// Where the caption lines begin: on the line after the one in which the
+// first token ends (the token gave the frame rate), or at the very start of
+// the text. BeginCaptionLinesAtStart is checked: a caption text that still
+// does not open is the error report with its error number.
+void BeginCaptionLinesAfterFirstToken(CaptionText& caption);
+void BeginCaptionLinesAtStart(CaptionText& caption);
+
+// Releases the file, checked. The bytes read stay.
+void CloseCaptionText(CaptionText& caption);
+
+// One caption line: '&', colour markers and colour names included, '|'
+// excluded. text points into the caption text's bytes; charCount is its
+// length, markCount its number of '&'.
+struct CaptionLine {
+  std::string_view text;
+  std::int16_t charCount = 0;
+  std::int16_t markCount = 0;
+  // An intro line stands right before the physical line that this caption
+  // line begins.
+  bool introBefore = false;
+};
+
+// A walk through the caption lines. REQUIRES: the caption lines' beginning
+// was set (BeginCaptionLines*); the text outlives the reader.
+struct CaptionReader {
+  explicit CaptionReader(const CaptionText& caption)
+      : data(caption.data), next(caption.linesBegin) {}
+
+  std::string_view data;
+  std::size_t next;              // index in data of the next physical line
+  std::string_view sourceLine;   // the physical line being cut
+  std::size_t scanPos = 0;       // index in sourceLine of the next byte
+  bool started = false;
+};
+
+// Cuts the next caption line into line; returns false, cutting nothing,
+// when the text holds no more. The first call always gives a line.
+bool ReadCaptionLine(CaptionReader& reader, CaptionLine& line);
+
+// What the caption lines hold: their number, their syllable marks, and the
+// marks of the last line.
+struct CaptionTally {
+  std::int64_t lineCount = 0;
+  std::int64_t markCount = 0;
+  std::int16_t lastLineMarks = 0;
+};
+
+CaptionTally TallyCaptionText(const CaptionText& caption);
+
+#endif  // VORNA_CAPTION_CAPTION_TEXT_H_

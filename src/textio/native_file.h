@@ -1,0 +1,45 @@
+#ifndef VORNA_TEXTIO_NATIVE_FILE_H_
+#define VORNA_TEXTIO_NATIVE_FILE_H_
+
+// The platform's disk files under the text file layer: open, read, write,
+// close, and the one place where the platform's failures become the
+// program's error numbers (2 file not found, 3 path not found, 4 too many
+// open files, 5 access refused, 101 disk full, 150 write-protected, 162 any
+// other device failure). Implemented once per platform
+// (native_file_posix.cc, native_file_win.cc).
+
+#include <cstddef>
+#include <cstdint>
+
+enum class NativeOpenMode {
+  kRead,    // an existing file, for reading, at its first byte
+  kCreate,  // created, or emptied when it exists, for writing
+  kAppend,  // an existing file, for writing, at its end
+};
+
+// One open file. handle is the platform's descriptor or handle, -1 when
+// closed. device and inode name the file opened, as the file system does.
+struct NativeFile {
+  std::intptr_t handle = -1;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// Opens path (NUL-terminated) into file. Returns 0, or the error number with
+// file left closed. A folder is never opened as a file: error 5.
+unsigned OpenNativeFile(const char* path, NativeOpenMode mode, NativeFile& file);
+
+// Reads up to capacity bytes into bytes; got is 0 at the end of the file.
+// Returns 0 or the error number.
+unsigned ReadNativeFile(NativeFile& file, char* bytes, std::size_t capacity,
+                        std::size_t& got);
+
+// Writes all count bytes. Returns 0, or 101 when the file system takes fewer
+// (disk full), or another error number.
+unsigned WriteNativeFile(NativeFile& file, const char* bytes, std::size_t count);
+
+// Releases the file; it is closed afterwards even on failure. Returns 0 or
+// the error number.
+unsigned CloseNativeFile(NativeFile& file);
+
+#endif  // VORNA_TEXTIO_NATIVE_FILE_H_
