@@ -8,15 +8,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "textio/error_numbers.h"
 
-constexpr unsigned kFileNotFound = 2;
-constexpr unsigned kPathNotFound = 3;
-constexpr unsigned kTooManyOpenFiles = 4;
-constexpr unsigned kAccessDenied = 5;
-constexpr unsigned kDiskFull = 101;
-constexpr unsigned kWriteProtected = 150;
-constexpr unsigned kDeviceFailure = 162;
+namespace {
 
 // True when the folder part of path (the working folder when it has none)
 // exists as a folder: tells "file not found" from "path not found".
@@ -32,26 +26,26 @@ bool FolderOfPathExists(const char* path) {
 unsigned ErrorNumber(int error, const char* path) {
   switch (error) {
     case ENOENT:
-      return FolderOfPathExists(path) ? kFileNotFound : kPathNotFound;
+      return FolderOfPathExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return kPathNotFound;
+      return kErrorPathNotFound;
     case EMFILE:
     case ENFILE:
-      return kTooManyOpenFiles;
+      return kErrorTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-      return kAccessDenied;
+      return kErrorAccessDenied;
     case EROFS:
-      return kWriteProtected;
+      return kErrorWriteProtected;
     case ENOSPC:
     case EDQUOT:
-      return kDiskFull;
+      return kErrorDiskWrite;
     default:
-      return kDeviceFailure;
+      return kErrorDeviceFailure;
   }
 }
 
@@ -69,7 +63,7 @@ unsigned OpenNativeFile(const char* path, NativeOpenMode mode, NativeFile& file)
   struct stat info = {};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     close(fd);
-    return kAccessDenied;
+    return kErrorAccessDenied;
   }
   file.handle = fd;
   file.device = static_cast<std::uint64_t>(info.st_dev);
@@ -83,7 +77,7 @@ unsigned ReadNativeFile(NativeFile& file, char* bytes, std::size_t capacity,
   for (;;) {
     ssize_t count = read(Descriptor(file), bytes, capacity);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return errno == EISDIR ? kAccessDenied : kDeviceFailure;
+    if (count < 0) return errno == EISDIR ? kErrorAccessDenied : kErrorDeviceFailure;
     got = static_cast<std::size_t>(count);
     return 0;
   }
@@ -93,7 +87,7 @@ unsigned WriteNativeFile(NativeFile& file, const char* bytes, std::size_t count)
   while (count > 0) {
     ssize_t written = write(Descriptor(file), bytes, count);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return kDiskFull;
+    if (written <= 0) return kErrorDiskWrite;
     bytes += written;
     count -= static_cast<std::size_t>(written);
   }
@@ -104,6 +98,6 @@ unsigned CloseNativeFile(NativeFile& file) {
   int fd = Descriptor(file);
   file = NativeFile{};
   if (fd < 0) return 0;
-  if (close(fd) != 0 && errno != EINTR) return kDiskFull;
+  if (close(fd) != 0 && errno != EINTR) return kErrorDiskWrite;
   return 0;
 }

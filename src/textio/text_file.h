@@ -26,25 +26,12 @@
 #include <string_view>
 
 #include "textio/bounded_string.h"
+#include "textio/error_numbers.h"
 #include "textio/native_file.h"
 #include "textio/text_bytes.h"
 
 enum class TextFileMode { kClosed, kReading, kWriting };
 enum class TextFileKind { kDisk, kConsole };
-
-// Error numbers of the text file layer (the platform's failures are mapped
-// onto them in native_file_*.cc).
-constexpr unsigned kErrorFileNotFound = 2;
-constexpr unsigned kErrorPathNotFound = 3;
-constexpr unsigned kErrorTooManyOpenFiles = 4;
-constexpr unsigned kErrorAccessDenied = 5;
-constexpr unsigned kErrorDiskWrite = 101;
-constexpr unsigned kErrorFileNotOpen = 103;
-constexpr unsigned kErrorNotOpenForInput = 104;
-constexpr unsigned kErrorNotOpenForOutput = 105;
-constexpr unsigned kErrorInvalidNumber = 106;
-constexpr unsigned kErrorWriteProtected = 150;
-constexpr unsigned kErrorDeviceFailure = 162;
 
 constexpr std::size_t kTextBufferSize = 128;
 constexpr std::size_t kMaxPathLength = 79;
