@@ -11,6 +11,8 @@ constexpr std::size_t kRateTokenBytes = 64;
 // error report.
 void LoadCaptionText(CaptionText& caption) {
   if (caption.loaded || caption.file.mode != TextFileMode::kReading) return;
+  // Sized once for the whole file, so the text costs its own size in memory.
+  caption.data.reserve(caption.file.native.size);
   ReadAllData(caption.file, caption.data);
   CheckIo();
   caption.loaded = true;

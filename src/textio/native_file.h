@@ -18,11 +18,14 @@ enum class NativeOpenMode {
 };
 
 // One open file. handle is the platform's descriptor or handle, -1 when
-// closed. device and inode name the file opened, as the file system does.
+// closed. device and inode name the file opened, as the file system does;
+// size is its size in bytes when it was opened (0 for what has none, such
+// as a pipe).
 struct NativeFile {
   std::intptr_t handle = -1;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t size = 0;
 };
 
 // Opens path (NUL-terminated) into file. Returns 0, or the error number with

@@ -68,6 +68,9 @@ unsigned OpenNativeFile(const char* path, NativeOpenMode mode, NativeFile& file)
   file.handle = fd;
   file.device = static_cast<std::uint64_t>(info.st_dev);
   file.inode = static_cast<std::uint64_t>(info.st_ino);
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    file.size = static_cast<std::uint64_t>(info.st_size);
+  }
   return 0;
 }
 
