@@ -1,0 +1,132 @@
+#include "command_line.h"
+
+#include <vector>
+
+#include "version.h"
+
+namespace {
+
+bool IsControlByte(unsigned char b) { return b < 0x20 || b == 0x7F; }
+
+// The argument between quotes, its control bytes as \xNN, so that the
+// message stays one readable line.
+std::string Quoted(std::string_view argument) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string quoted = "'";
+  for (char c : argument) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (IsControlByte(b)) {
+      quoted += "\\x";
+      quoted += kHex[b >> 4];
+      quoted += kHex[b & 0xF];
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+CommandLine Refusal(const std::string& message) {
+  CommandLine refused;
+  refused.action = CommandAction::kRefuse;
+  refused.error = std::string(kProgramName) + ": " + message;
+  return refused;
+}
+
+CommandLine Action(CommandAction action) {
+  CommandLine line;
+  line.action = action;
+  return line;
+}
+
+bool Typeable(std::string_view name) {
+  for (char c : name) {
+    if (IsControlByte(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const argv[]) {
+  std::vector<std::string_view> names;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      names.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      return Action(CommandAction::kHelp);
+    } else if (argument == "--version") {
+      return Action(CommandAction::kVersion);
+    } else {
+      return Refusal("unknown option " + Quoted(argument));
+    }
+  }
+  if (names.size() > 1) {
+    return Refusal("extra argument " + Quoted(names[1]) + ": one song name at most");
+  }
+  CommandLine run;
+  if (names.empty()) return run;
+  if (names[0].size() > kMaxSongNameLength) {
+    return Refusal("song name longer than " + std::to_string(kMaxSongNameLength) +
+                   " characters: " + Quoted(names[0]));
+  }
+  if (!Typeable(names[0])) {
+    return Refusal("song name with a control character: " + Quoted(names[0]));
+  }
+  run.songName = std::string(names[0]);
+  return run;
+}
+
+std::string_view UsageText() {
+  return R"(Usage: vornakelthimbrule [NAME]
+       vornakelthimbrule --help | --version
+
+Writes the karaoke caption file sortie/NAME.smi (SAMI) from a caption text
+whose syllables are marked with '&', its list of frame numbers and a colour
+file, all found in the current folder:
+
+  color.ini          timing settings and named colours
+  standard.smi       the head of every output file
+  entree/NAME.txt    the caption text
+  entree/NAME.frm    the frame list, one pair of frame numbers per syllable
+  entree/NAME.int    optional: mark-up inserted at intro points
+  sortie/            where NAME.smi is written
+
+The program talks in French on the console. Its first question asks for
+NAME, the base name of the song's files without extension; a NAME given
+here answers it. Everything else comes from the keyboard: the frame rate
+when the caption text gives none, a new name when entree/NAME.txt does not
+exist, and Enter at the end.
+
+Arguments:
+  NAME          the song's base name, at most 126 characters; put -- before
+                a name that starts with '-'
+  -h, --help    show this text and exit
+  --version     show the program's version and exit
+
+Exit status:
+  0     the output is complete
+  1     a handled stop: a message, then a wait for Enter (no frame list, an
+        unknown colour, a frame list that does not fit the caption text, ...)
+  2     bad arguments
+  255   Ctrl-C, or the keyboard input ended
+  other the error report "Runtime error NNN at XXXX:XXXX." on standard
+        output; NNN is the exit code (2 file not found, 3 folder not found,
+        5 access refused, 101 disk full, 106 bad number, ...)
+
+Every file, mark and error number is described in the manual page:
+  man vornakelthimbrule
+)";
+}
+
+std::string VersionLine() {
+  return std::string(kProgramName) + " " + std::string(kProgramVersion);
+}
+
+std::string UsageHint() {
+  return "Try '" + std::string(kProgramName) + " --help' for more information.";
+}

@@ -1,0 +1,42 @@
+#ifndef VORNA_COMMAND_LINE_H_
+#define VORNA_COMMAND_LINE_H_
+
+// The command line:
+//   vornakelthimbrule [NAME]
+//   vornakelthimbrule --help | -h | --version
+// Options may stand anywhere before "--", which ends them; the first of
+// --help, -h, --version or an unknown option decides. A lone "-" is a name.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class CommandAction { kRun, kHelp, kVersion, kRefuse };
+
+struct CommandLine {
+  CommandAction action = CommandAction::kRun;
+  // kRun: the song's base name, when one was given.
+  std::optional<std::string> songName;
+  // kRefuse: one line naming the bad argument, without a line end.
+  std::string error;
+};
+
+// A keyboard line holds 126 bytes: a longer name could never be typed.
+constexpr std::size_t kMaxSongNameLength = 126;
+
+// Reads argv[1] to argv[argc - 1]. A name is refused when there is a second
+// one, when it is longer than kMaxSongNameLength bytes, or when it holds a
+// byte the keyboard cannot type (below 0x20, or 0x7F).
+CommandLine ParseCommandLine(int argc, const char* const argv[]);
+
+// The text of --help, ending with a line end.
+std::string_view UsageText();
+
+// The line of --version, "vornakelthimbrule 6.1", without a line end.
+std::string VersionLine();
+
+// The line that follows a refusal, without a line end.
+std::string UsageHint();
+
+#endif  // VORNA_COMMAND_LINE_H_
