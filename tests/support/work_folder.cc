@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 
@@ -50,6 +52,16 @@ bool WorkFolder::Exists(std::string_view relative) const {
   return fs::exists(fs::symlink_status(At(relative), ignored));
 }
 
+std::vector<std::string> WorkFolder::List() const {
+  std::vector<std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_)) {
+    std::string relative = fs::relative(entry.path(), path_).string();
+    entries.push_back(entry.is_directory() ? relative + "/" : relative);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 void WorkFolder::MakeStandardFolders() const {
   MakeFolder("entree");
   MakeFolder("sortie");
@@ -65,24 +77,43 @@ void WriteSongFolder(const WorkFolder& folder, const SongSources& sources,
   if (sources.intro != nullptr) folder.Write("entree/k.int", sources.intro);
 }
 
-ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard) {
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard,
+                        const std::vector<std::string>& arguments) {
   std::string inPath = folder.path() + "/.keyboard";
   std::string outPath = folder.path() + "/.console";
+  std::string errPath = folder.path() + "/.errors";
   {
     std::ofstream in(inPath, std::ios::binary | std::ios::trunc);
     in.write(keyboard.data(), static_cast<std::streamsize>(keyboard.size()));
   }
+  std::vector<char*> argv = {const_cast<char*>(VORNA_PROGRAM)};
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
     int in = open(inPath.c_str(), O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(folder.path().c_str()) != 0) _exit(126);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(folder.path().c_str()) != 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
+    dup2(err, 2);
     close(in);
     close(out);
-    execl(VORNA_PROGRAM, VORNA_PROGRAM, static_cast<char*>(nullptr));
+    close(err);
+    execv(VORNA_PROGRAM, argv.data());
     _exit(127);
   }
   int status = 0;
@@ -91,10 +122,13 @@ ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard) {
   ProgramRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status)
                                    : 128 + WTERMSIG(status);
-  std::ifstream out(outPath, std::ios::binary);
-  run.console.assign(std::istreambuf_iterator<char>(out), {});
+  run.console = ReadWhole(outPath);
+  run.errors = ReadWhole(errPath);
+  // Passed on as well, so that a sanitizer's report still shows.
+  std::cerr << run.errors;
   unlink(inPath.c_str());
   unlink(outPath.c_str());
+  unlink(errPath.c_str());
   return run;
 }
 

@@ -22,6 +22,9 @@ class WorkFolder {
   void MakeFolder(std::string_view relative) const;
   std::string Read(std::string_view relative) const;
   bool Exists(std::string_view relative) const;
+  // Every file and folder below the folder, relative, sorted; folders end
+  // with '/'.
+  std::vector<std::string> List() const;
 
   // The usual layout: entree/ and sortie/.
   void MakeStandardFolders() const;
@@ -47,11 +50,14 @@ void WriteSongFolder(const WorkFolder& folder, const SongSources& sources,
 struct ProgramRun {
   int exitCode = -1;     // the exit code, or 128 + signal number
   std::string console;   // everything written to standard output
+  std::string errors;    // everything written to standard error
 };
 
-// Runs the built program in the folder with keyboard as its standard input
-// (a file, so the input ends after the given bytes).
-ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard);
+// Runs the built program in the folder with the given arguments and with
+// keyboard as its standard input (a file, so the input ends after the given
+// bytes). What it writes to standard error is also passed on to the test's.
+ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard,
+                        const std::vector<std::string>& arguments = {});
 
 // The console text cut at CR LF; a last line without CR LF is kept too.
 std::vector<std::string> SplitLines(std::string_view text);
