@@ -8,62 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "e2e/driver_song.h"
 #include "support/work_folder.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-const char kTemplate[] = "<SAMI>\r\n<BODY>\r\n";
-const char kColours[] = "1000\r\n500\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n";
-
-Lines Banner() {
-  return {"",
-          "    ####################### ",
-          "    #                     # ",
-          "    #  Vornakelthimbrule  # ",
-          "    #                     # ",
-          "    #     -  V. 6.1 -     # ",
-          "    #                     # ",
-          "    ####################### ",
-          "",
-          "",
-          "",
-          "   ** Presented By Quorel ^_^ ",
-          "   ======================     ",
-          ""};
-}
-
-// The dialogue up to the input marker, which stands on the same screen line
-// as the echo of the name typed.
-Lines Dialogue() {
-  return {"", "", "Les fichiers sources doivent etre dans le dossier \"entree\"",
-          "les fichiers frm et txt doivent avoir le meme nom."};
-}
-Lines Question(const std::string& typed) {
-  return {"", "saisir le nom du fichier source (sans extantion) : ", "",
-          "   > " + typed};
-}
-Lines TemplateMessages() {
-  return {"", "--- ecriture de la base du fichier \"smi\" --- ", "",
-          "  ** base du fichier \"smi\" ecrite"};
-}
-
-Lines Join(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-// The console from the start of the dialogue on.
-Lines AfterBanner(const ProgramRun& run) {
-  Lines lines = SplitLines(run.console);
-  Lines banner = Banner();
-  EXPECT_GE(lines.size(), banner.size());
-  if (lines.size() < banner.size()) return {};
-  EXPECT_EQ(Lines(lines.begin(), lines.begin() + banner.size()), banner);
-  return Lines(lines.begin() + banner.size(), lines.end());
-}
 
 // "Runtime error NNN at XXXX:XXXX." with upper-case hex digits.
 bool IsErrorReport(const std::string& line, const std::string& number) {
@@ -82,55 +30,18 @@ bool IsErrorReport(const std::string& line, const std::string& number) {
 
 class DriverTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_.MakeStandardFolders();
-    folder_.Write("standard.smi", kTemplate);
-    folder_.Write("color.ini", kColours);
-  }
+  void SetUp() override { WriteDriverFolder(folder_); }
 
-  // A song named name: the rate in its first line, one caption line.
-  void WriteSong(const std::string& name) const {
-    folder_.Write("entree/" + name + ".txt", "25\r\n&Sing &a &song\r\n");
-    folder_.Write("entree/" + name + ".frm", "50 60\r\n61 70\r\n90 100\r\n");
-  }
+  void WriteSong(const std::string& name) const { WriteDriverSong(folder_, name); }
 
   WorkFolder folder_;
 };
-
-const char kSongBlocks[] =
-    "<SYNC Start=1000MS><P Class=KRCC><font color=#FFFFFF>Sing a song</font>\r\n"
-    "<br>\\n \r\n\r\n"
-    "<SYNC Start=2000MS><P Class=KRCC><font color=#0000FF></font>"
-    "<font color=#FF0000>Sing </font><font color=#FFFFFF>a song</font>\r\n"
-    "<br>\\n \r\n\r\n"
-    "<SYNC Start=2440MS><P Class=KRCC><font color=#0000FF>Sing </font>"
-    "<font color=#FF0000>a </font><font color=#FFFFFF>song</font>\r\n"
-    "<br>\\n \r\n\r\n"
-    "<SYNC Start=2800MS><P Class=KRCC><font color=#0000FF>Sing a </font>"
-    "<font color=#FFFFFF>song</font>\r\n"
-    "<br>\\n \r\n\r\n"
-    "<SYNC Start=3600MS><P Class=KRCC><font color=#0000FF>Sing a </font>"
-    "<font color=#FF0000>song</font><font color=#FFFFFF></font>\r\n"
-    "<br>\\n \r\n\r\n"
-    "<SYNC Start=4000MS><P Class=KRCC><font color=#0000FF>Sing a song</font>"
-    "<font color=#FFFFFF></font>\r\n"
-    "<br>\\n \r\n\r\n"
-    "\r\n</body></sami>\r\n";
 
 TEST_F(DriverTest, CompleteRun) {
   WriteSong("demo");
   ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
   EXPECT_EQ(run.exitCode, 0);
-  Lines expected = Join(
-      {Dialogue(), Question("demo"), TemplateMessages(),
-       {"", "--- initialisation du tableau de frame ---", "",
-        "nombre de frame par seconde de la video :  2.5000000000E+01",
-        "  ** Le tableau de frame a ete initialise avec succes",
-        "--- chargement des couleur (color.ini) ---", "",
-        "  ** chargement des couleur termine",
-        "--- generation du fichier \"smi\" ---", "", "& =    3 : +++",
-        "  ** Fichier \"smi\" genere", ""}});
-  EXPECT_EQ(AfterBanner(run), expected);
+  EXPECT_EQ(AfterBanner(run), Join({Dialogue(), Question("demo"), CompleteRunRest()}));
   EXPECT_EQ(folder_.Read("sortie/demo.smi"), std::string(kTemplate) + kSongBlocks);
 }
 
