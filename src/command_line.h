@@ -22,6 +22,9 @@ struct CommandLine {
   std::string error;
 };
 
+// The exit code after a refusal, as Unix commands have it.
+constexpr int kExitBadArguments = 2;
+
 // A keyboard line holds 126 bytes: a longer name could never be typed.
 constexpr std::size_t kMaxSongNameLength = 126;
 

@@ -7,6 +7,7 @@
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
 #include "timing/frame_table.h"
+#include "version.h"
 
 namespace {
 
@@ -38,10 +39,11 @@ struct RunState {
   FrameTable frameTable = nullptr;
 };
 
-void RunPhases(RunState& run) {
+void RunPhases(RunState& run, std::optional<std::string_view> givenName) {
   ClearScreen();
   ShowBanner();
-  OpenSourceFiles(run.caption, run.frameFile, run.outputFile, run.baseName);
+  OpenSourceFiles(run.caption, run.frameFile, run.outputFile, run.baseName,
+                  givenName);
   CopyTemplate(run.outputFile);
   ListInit(run.frameTable);
   BuildFrameTable(run.frameFile, run.caption, run.frameTable);
@@ -56,13 +58,16 @@ void RunPhases(RunState& run) {
 }  // namespace
 
 void ShowBanner() {
-  static constexpr std::string_view kBanner[] = {
+  static_assert(kProgramVersion.size() == 3,
+                "the banner's box is drawn around a version of three characters");
+  static constexpr std::string_view kAboveVersion[] = {
       "",
       "    ####################### ",
       "    #                     # ",
       "    #  Vornakelthimbrule  # ",
       "    #                     # ",
-      "    #     -  V. 6.1 -     # ",
+  };
+  static constexpr std::string_view kBelowVersion[] = {
       "    #                     # ",
       "    ####################### ",
       "",
@@ -72,11 +77,14 @@ void ShowBanner() {
       "   ======================     ",
       "",
   };
-  for (std::string_view line : kBanner) WriteConsoleLine(line);
+  for (std::string_view line : kAboveVersion) WriteConsoleLine(line);
+  WriteLineChecked(ConsoleOut, {"    #     -  V. ", kProgramVersion, " -     # "});
+  for (std::string_view line : kBelowVersion) WriteConsoleLine(line);
 }
 
 void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
-                     TextFile& outputFile, BoundedString<255>& baseName) {
+                     TextFile& outputFile, BoundedString<255>& baseName,
+                     std::optional<std::string_view> givenName) {
   WriteConsoleLine("");
   WriteConsoleLine("");
   WriteConsoleLine("Les fichiers sources doivent etre dans le dossier \"entree\"");
@@ -85,8 +93,15 @@ void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("");
     WriteConsoleLine("saisir le nom du fichier source (sans extantion) : ");
     ShowPrompt();
-    ReadLine(ConsoleIn, baseName);
-    CheckIo();
+    if (givenName) {
+      // The echo of a typed line: its characters, then a line end.
+      baseName = *givenName;
+      WriteConsoleLine(baseName.view());
+      givenName.reset();
+    } else {
+      ReadLine(ConsoleIn, baseName);
+      CheckIo();
+    }
     // Only "not found" asks again; any other failure is passed over here
     // and met again by the phase that first reads the file.
     if (OpenCaptionText(caption, SourcePath("entree/", baseName, ".txt").view()) !=
@@ -107,10 +122,10 @@ void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
   CheckIo();
 }
 
-int RunProgram() {
+int RunProgram(std::optional<std::string_view> givenName) {
   RunState run;
   try {
-    RunPhases(run);
+    RunPhases(run, givenName);
     return 0;
   } catch (const ProgramStop& stop) {
     // The output is incomplete after an early stop; its waiting bytes still

@@ -1,6 +1,9 @@
 #ifndef VORNA_PROGRAM_H_
 #define VORNA_PROGRAM_H_
 
+#include <optional>
+#include <string_view>
+
 #include "caption/caption_text.h"
 #include "textio/bounded_string.h"
 #include "textio/text_file.h"
@@ -8,16 +11,20 @@
 // The program: banner, source dialogue, template copy, frame table,
 // generation, closes. Returns the exit code: 0 after a complete run or a
 // handled stop, the error number after an error report, 255 after a break.
+// A given name answers the source dialogue's first question.
 // REQUIRES: the console is bound (a ConsoleSession, or BindConsole).
-int RunProgram();
+int RunProgram(std::optional<std::string_view> givenName = std::nullopt);
 
 // Writes the start-up banner to ConsoleOut.
 void ShowBanner();
 
 // The source dialogue: asks for the base name until the caption text opens
 // (or fails otherwise than "not found"), opens the frame list, creates the
-// output. Does not return when the frame list is missing.
+// output. A given name is the first answer, shown after the input marker as
+// the keyboard's echo shows a typed one; the questions after it read the
+// keyboard. Does not return when the frame list is missing.
 void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
-                     TextFile& outputFile, BoundedString<255>& baseName);
+                     TextFile& outputFile, BoundedString<255>& baseName,
+                     std::optional<std::string_view> givenName = std::nullopt);
 
 #endif  // VORNA_PROGRAM_H_
