@@ -115,9 +115,9 @@ class Terminal {
 // ends with the program's exit code. With job control the program runs in
 // a foreground group of its own, as from an interactive shell, so the
 // terminal's signal keys reach it and not the shell.
-std::string Wrapped() {
-  return "set -m; stty -g > before; '" VORNA_PROGRAM
-         "'; code=$?; stty -g > after; exit $code";
+std::string Wrapped(const std::string& arguments = "") {
+  return "set -m; stty -g > before; '" VORNA_PROGRAM "' " + arguments +
+         "; code=$?; stty -g > after; exit $code";
 }
 
 const char kPrompt[] = "   > ";
@@ -202,6 +202,17 @@ TEST_F(TerminalTest, OtherSignalKeysAreIgnored) {
   ASSERT_TRUE(term.WaitFor("abc", start)) << term.screen();
   term.Type("\x03");
   EXPECT_EQ(term.WaitExit(), 255);
+  ExpectSettingsRestored();
+}
+
+// --help is answered before the console is bound: no screen clear, and the
+// terminal stays as it was.
+TEST_F(TerminalTest, HelpLeavesTheTerminalAlone) {
+  Terminal term(folder_.path(), Wrapped("--help"));
+  ASSERT_TRUE(term.started());
+  EXPECT_EQ(term.WaitExit(), 0);
+  EXPECT_EQ(term.screen().find("Usage: vornakelthimbrule [NAME]"), 0u) << term.screen();
+  EXPECT_EQ(term.screen().find('\x1b'), std::string::npos) << term.screen();
   ExpectSettingsRestored();
 }
 

@@ -1,0 +1,122 @@
+// The program's command line through the built program: for each kind of
+// argument list, the exit code, the whole of standard output and standard
+// error, and the files of the working folder afterwards.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_line.h"
+#include "e2e/driver_song.h"
+#include "support/work_folder.h"
+
+namespace {
+
+// The console bytes of the given screen lines, each ended with CR LF.
+std::string Screen(const Lines& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// A complete run of the song after the given dialogue lines.
+std::string CompleteRun(const Lines& dialogue) {
+  return Screen(Join({Banner(), Dialogue(), dialogue, CompleteRunRest()}));
+}
+
+std::string Refused(const std::string& line) {
+  return "vornakelthimbrule: " + line +
+         "\nTry 'vornakelthimbrule --help' for more information.\n";
+}
+
+TEST(CommandLineTest, EachKindOfArguments) {
+  const std::string name126(126, 'n');
+  const std::string name127(127, 'n');
+  const std::string usage(UsageText());
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string keyboard;
+    int exitCode;
+    std::string console;  // standard output, whole
+    std::string errors;   // standard error, whole
+    const char* written;  // the song whose output the run writes, or null
+  } cases[] = {
+      {"no arguments", {}, "demo\r\n\r\n", 0, CompleteRun(Question("demo")), "", "demo"},
+      {"a name", {"demo"}, "\r\n", 0, CompleteRun(Question("demo")), "", "demo"},
+      {"a name and no keyboard", {"demo"}, "", 0, CompleteRun(Question("demo")), "",
+       "demo"},
+      {"a missing name, then a typed one",
+       {"nothing"},
+       "demo\r\n\r\n",
+       0,
+       CompleteRun(Join({Question("nothing"), {"Fichier inexistant"}, Question("demo")})),
+       "",
+       "demo"},
+      {"a name of 126 characters",
+       {name126},
+       "demo\r\n\r\n",
+       0,
+       CompleteRun(Join({Question(name126), {"Fichier inexistant"}, Question("demo")})),
+       "",
+       "demo"},
+      {"-- before a name that starts with '-'", {"--", "-demo"}, "\r\n", 0,
+       CompleteRun(Question("-demo")), "", "-demo"},
+      {"--help", {"--help"}, "demo\r\n\r\n", 0, usage, "", nullptr},
+      {"-h", {"-h"}, "demo\r\n\r\n", 0, usage, "", nullptr},
+      {"--version", {"--version"}, "demo\r\n\r\n", 0, "vornakelthimbrule 6.1\n", "",
+       nullptr},
+      {"an option after names decides", {"demo", "other", "--version"}, "", 0,
+       "vornakelthimbrule 6.1\n", "", nullptr},
+      {"an unknown option", {"--frobnicate"}, "demo\r\n\r\n", 2, "",
+       Refused("unknown option '--frobnicate'"), nullptr},
+      {"an unknown option after a name", {"demo", "-x"}, "\r\n", 2, "",
+       Refused("unknown option '-x'"), nullptr},
+      {"two names", {"demo", "other"}, "\r\n", 2, "",
+       Refused("extra argument 'other': one song name at most"), nullptr},
+      {"a name of 127 characters", {name127}, "demo\r\n\r\n", 2, "",
+       Refused("song name longer than 126 characters: '" + name127 + "'"), nullptr},
+      {"a name the keyboard cannot type", {"de\tmo\n"}, "\r\n", 2, "",
+       Refused("song name with a control character: 'de\\x09mo\\x0A'"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkFolder folder;
+    WriteDriverFolder(folder);
+    WriteDriverSong(folder, "demo");
+    WriteDriverSong(folder, "-demo");
+    std::vector<std::string> files = folder.List();
+    ProgramRun run = RunProgramIn(folder, c.keyboard, c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.console, c.console);
+    EXPECT_EQ(run.errors, c.errors);
+    if (c.written != nullptr) {
+      const std::string output = "sortie/" + std::string(c.written) + ".smi";
+      files.push_back(output);
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(folder.Read(output), std::string(kTemplate) + kSongBlocks);
+    }
+    EXPECT_EQ(folder.List(), files);
+  }
+}
+
+// The usage text reads on an 80-column terminal and names every exit code.
+TEST(CommandLineTest, UsageText) {
+  const std::string_view usage = UsageText();
+  std::size_t begin = 0;
+  while (begin < usage.size()) {
+    std::size_t end = usage.find('\n', begin);
+    ASSERT_NE(end, std::string_view::npos) << "the text ends with a line end";
+    EXPECT_LE(end - begin, 79u) << usage.substr(begin, end - begin);
+    begin = end + 1;
+  }
+  for (std::string_view code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  255 "}) {
+    EXPECT_NE(usage.find(code), std::string_view::npos) << code;
+  }
+  EXPECT_EQ(usage.substr(0, usage.find('\n')), "Usage: vornakelthimbrule [NAME]");
+}
+
+}  // namespace
