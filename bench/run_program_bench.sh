@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Whole-program benchmark: generates a large song (bench/make_big_song.py) in
 # a temporary working folder, builds the program in Release if needed, runs
-# it with its keyboard input piped, and reports wall time, CPU time, peak
-# memory and output bytes beside the time `cat` takes to write the same bytes
-# to the same disk, measured in the same run. With --profile it also counts
-# the system calls (strace), samples the CPU (perf, when it works here) and
-# runs callgrind on a smaller song.
+# it with its keyboard input read from a file, and reports wall time, CPU
+# time, peak memory and output bytes beside the time `cat` takes to write the
+# same bytes to the same disk, measured in the same run. Then a typical song
+# (60 caption lines) against starting `true`, both with the same standard
+# input and output, median of 21 runs each. Every timed command is started
+# by bench/run_timed.py, without a shell in front. With --profile it also
+# counts the system calls (strace), samples the CPU (perf, when it works
+# here) and runs callgrind on a smaller song.
 #
 # Usage: bench/run_program_bench.sh [options]
 #   --lines N          caption lines (default 20000)
 #   --syllables N      syllables (default 100000)
 #   --seed N           song generator seed (default 6)
 #   --repeat N         timed runs; the median is reported (default 3)
+#   --typical-repeat N runs of the typical song and of `true` (default 21)
 #   --build-dir DIR    Release build folder (default <repo>/build-bench)
 #   --no-build         use the program already in the build folder
 #   --expect FILE      compare the output's and console's SHA-256 with FILE
@@ -31,6 +35,7 @@ lines=20000
 syllables=100000
 seed=6
 repeat=3
+typical_repeat=21
 build_dir="$repo/build-bench"
 build=1
 expect=""
@@ -47,6 +52,7 @@ while [ $# -gt 0 ]; do
     --syllables) syllables="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --repeat) repeat="$2"; shift 2 ;;
+    --typical-repeat) typical_repeat="$2"; shift 2 ;;
     --build-dir) build_dir="$2"; shift 2 ;;
     --no-build) build=0; shift ;;
     --expect) expect="$2"; shift 2 ;;
@@ -91,21 +97,27 @@ now_ns() { date +%s%N; }
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Runs the program in folder $1 with the keyboard input piped; time figures
-# into $1/time.txt ("wall user sys maxrss_kb" is the last line), the console
-# transcript into $1/console.txt. Returns the program's exit code.
+timed="$repo/bench/run_timed.py"
+
+# Runs the program in folder $1 with the keyboard input read from $1/keys.txt;
+# "wall_ns user_s sys_s" into $1/time.txt, the console transcript into
+# $1/console.txt. Returns the program's exit code.
 run_program() {
-  local folder="$1" start end rc
-  rm -f "$folder/sortie/$name.smi"
-  start=$(now_ns)
-  set +e
-  (cd "$folder" && printf '%s\r\n\r\n' "$name" |
-    /usr/bin/time -o time.txt -f '%e %U %S %M' "$program" > console.txt)
-  rc=$?
-  set -e
-  end=$(now_ns)
-  echo $((end - start)) > "$folder/wall_ns.txt"
-  return $rc
+  local folder="$1" facts
+  printf '%s\r\n\r\n' "$name" > "$folder/keys.txt"
+  facts="$(python3 "$timed" --repeat 1 --cwd "$folder" \
+    --stdin "$folder/keys.txt" --stdout "$folder/console.txt" \
+    --remove "$folder/sortie/$name.smi" -- "$program")"
+  read -r _ wall _ _ _ rc _ user _ sys <<< "$facts"
+  echo "$wall $user $sys" > "$folder/time.txt"
+  return "$rc"
+}
+
+# Peak resident memory in kB of one more run in folder $1 (untimed).
+peak_kb() {
+  rm -f "$1/sortie/$name.smi"
+  (cd "$1" && /usr/bin/time -f '%M' -o peak.txt "$program" \
+    < keys.txt > /dev/null) && tail -1 "$1/peak.txt"
 }
 
 # Checks the run in folder $1: exit code $2, the closing, the final message.
@@ -135,27 +147,23 @@ echo "program:  $program (${build_type:-unknown build type})"
 echo "song:     $song_facts"
 echo "folder:   $work"
 echo
-printf '%-4s %9s %8s %8s %10s %12s %9s %8s\n' \
-  run wall_s user_s sys_s peak_kb out_bytes cat_s ratio
+printf '%-4s %9s %8s %8s %12s %9s %8s\n' \
+  run wall_s user_s sys_s out_bytes cat_s ratio
 : > "$work/walls.txt"
 : > "$work/ratios.txt"
 for i in $(seq 1 "$repeat"); do
   rc=0
   run_program "$work" || rc=$?
   verify_run "$work" "$rc"
-  read -r _ user sys rss < <(tail -1 "$work/time.txt")
-  wall_ns=$(cat "$work/wall_ns.txt")
+  read -r wall_ns user sys < "$work/time.txt"
   bytes=$(stat -c %s "$output")
   # The same bytes written to the same disk by cat, right after the run.
-  rm -f "$work/sortie/copy.smi"
-  start=$(now_ns)
-  cat "$output" > "$work/sortie/copy.smi"
-  end=$(now_ns)
-  cat_ns=$((end - start))
+  read -r _ cat_ns _ < <(python3 "$timed" --repeat 1 --stdin "$output" \
+    --stdout "$work/sortie/copy.smi" -- "$(type -P cat)")
   rm -f "$work/sortie/copy.smi"
   ratio=$(awk -v a="$wall_ns" -v b="$cat_ns" 'BEGIN { printf "%.1f", a / b }')
-  printf '%-4s %9s %8s %8s %10s %12s %9s %8s\n' "$i" "$(seconds "$wall_ns")" \
-    "$user" "$sys" "$rss" "$bytes" "$(seconds "$cat_ns")" "$ratio"
+  printf '%-4s %9s %8s %8s %12s %9s %8s\n' "$i" "$(seconds "$wall_ns")" \
+    "$user" "$sys" "$bytes" "$(seconds "$cat_ns")" "$ratio"
   echo "$wall_ns" >> "$work/walls.txt"
   echo "$ratio" >> "$work/ratios.txt"
 done
@@ -181,6 +189,34 @@ if [ -n "$expect" ]; then
     exit 1
   fi
 fi
+echo "peak memory: $(peak_kb "$work") kB"
+
+# ---------------------------------------------------------- typical song
+# A song of 60 caption lines takes little more than starting the process:
+# it is measured against starting `true` with the same input and output.
+typical="$work/typical"
+mkdir -p "$typical"
+typical_facts="$(python3 "$repo/bench/make_big_song.py" "$typical" \
+  --name "$name" --lines 60 --syllables 360 --seed "$seed" --intro-every 30)"
+printf '%s\r\n\r\n' "$name" > "$typical/keys.txt"
+read -r _ prog_ns _ _ _ prog_rc _ < <(python3 "$timed" \
+  --repeat "$typical_repeat" --cwd "$typical" --stdin "$typical/keys.txt" \
+  --stdout "$typical/console.txt" --remove "$typical/sortie/$name.smi" \
+  -- "$program")
+read -r _ true_ns _ < <(python3 "$timed" \
+  --repeat "$typical_repeat" --cwd "$typical" --stdin "$typical/keys.txt" \
+  --stdout "$typical/true.txt" -- "$(type -P true)")
+if [ "$prog_rc" != 0 ]; then
+  echo "FAIL: the typical song ended with exit code $prog_rc" >&2
+  exit 1
+fi
+ms() { awk -v ns="$1" 'BEGIN { printf "%.2f", ns / 1e6 }'; }
+echo
+echo "typical song: $typical_facts, $(stat -c %s "$typical/sortie/$name.smi") bytes out"
+echo "median of $typical_repeat runs: program $(ms "$prog_ns") ms," \
+  "true $(ms "$true_ns") ms, ratio program/true:" \
+  "$(awk -v a="$prog_ns" -v b="$true_ns" 'BEGIN { printf "%.2f", a / b }')"
+echo "peak memory: $(peak_kb "$typical") kB"
 
 [ "$profile" = 1 ] || exit 0
 
