@@ -92,9 +92,13 @@ void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
   writeRun();
 }
 
-bool NeverEnds(const LineRendering&) { return false; }
+// Part ends as function objects: each RenderPart call site gets its own
+// copy of the byte loop with the test inlined.
+constexpr auto NeverEnds = [](const LineRendering&) { return false; };
 
-bool AtSyllableMark(const LineRendering& r) { return r.text[r.i] == '&'; }
+constexpr auto AtSyllableMark = [](const LineRendering& r) {
+  return r.text[r.i] == '&';
+};
 
 }  // namespace
 

@@ -325,6 +325,11 @@ void GenerateSync(CaptionText& caption, TextFile& output,
   }
   WriteLastCaptionLine(g);
   CloseDocument(output);
+  // The output's last bytes reach the file system before the console says
+  // the file is made: a full disk met there is the error report, never a
+  // success.
+  FlushFile(output);
+  CheckIo();
 
   WriteLineChecked(ConsoleOut, {});
   WriteConsoleLine("  ** Fichier \"smi\" genere");

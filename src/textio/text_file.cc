@@ -1,6 +1,7 @@
 #include "textio/text_file.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "textio/console.h"
@@ -59,8 +60,18 @@ struct PathText {
   char text[kMaxPathLength + 1];
 };
 
+// A disk file's block, made once; the buffer moves to it.
+void UseDiskBlock(TextFile& file) {
+  if (!file.diskBlock) {
+    file.diskBlock = std::make_unique_for_overwrite<char[]>(kDiskBlockSize);
+  }
+  file.buffer = file.diskBlock.get();
+  file.capacity = kDiskBlockSize;
+}
+
 void OpenWith(TextFile& file, NativeOpenMode how, TextFileMode mode) {
   CloseIfOpen(file);
+  UseDiskBlock(file);
   PathText path(file);
   unsigned error = OpenNativeFile(path.text, how, file.native);
   if (error != 0) {
@@ -105,7 +116,7 @@ bool Refill(TextFile& file) {
   }
   if (file.dataEnded) return false;
   std::size_t got = 0;
-  unsigned error = ReadNativeFile(file.native, file.buffer, kTextBufferSize, got);
+  unsigned error = ReadNativeFile(file.native, file.buffer, file.capacity, got);
   file.position = 0;
   file.fill = got;
   if (error != 0) StoreError(error);
@@ -125,13 +136,13 @@ void SkipBlanks(TextFile& file) {
 
 void PutBytes(TextFile& file, const char* bytes, std::size_t count) {
   while (count > 0) {
-    std::size_t room = kTextBufferSize - file.fill;
+    std::size_t room = file.capacity - file.fill;
     std::size_t take = count < room ? count : room;
     std::memcpy(file.buffer + file.fill, bytes, take);
     file.fill += take;
     bytes += take;
     count -= take;
-    if (file.fill == kTextBufferSize) {
+    if (file.fill == file.capacity) {
       if (file.kind == TextFileKind::kConsole) {
         ShowConsole(file);
       } else {
@@ -178,13 +189,7 @@ void OpenCreate(TextFile& file) {
 }
 
 void OpenAppend(TextFile& file) {
-  // The file already open for writing is at its end: passing its waiting
-  // bytes on and going on with the same descriptor puts every byte exactly
-  // where a release and reopen would, and reports a full disk at the same
-  // point. A file removed, renamed or replaced by someone else while the
-  // program writes it is not served: the bytes go on into the file opened.
   if (file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kWriting) {
-    if (file.fill > 0) PassBuffer(file);
     return;
   }
   OpenWith(file, NativeOpenMode::kAppend, TextFileMode::kWriting);
@@ -299,7 +304,7 @@ bool SeekEndOfData(TextFile& file) {
   return EndOfData(file);
 }
 
-void WriteText(TextFile& file, std::string_view text, int width) {
+void WriteTextGeneral(TextFile& file, std::string_view text, int width) {
   if (!CanWrite(file)) return;
   if (width > static_cast<int>(text.size())) {
     PutSpaces(file, width - static_cast<int>(text.size()));
@@ -370,6 +375,11 @@ void DropWaitingConsoleInput() { ConsoleIn.position = ConsoleIn.fill = 0; }
 
 void ClearScreen() {
   if (ConsoleOutputIsTerminal()) WriteConsoleRaw("\x1b[H\x1b[2J", 7);
+}
+
+void FlushFile(TextFile& file) {
+  if (!CanWrite(file)) return;
+  if (file.kind == TextFileKind::kDisk && file.fill > 0) PassBuffer(file);
 }
 
 void FlushWaiting(TextFile& file) {

@@ -21,6 +21,8 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -33,7 +35,14 @@
 enum class TextFileMode { kClosed, kReading, kWriting };
 enum class TextFileKind { kDisk, kConsole };
 
+// The console streams move through buffers of kTextBufferSize bytes (a
+// keyboard line with its line end; one statement's worth of screen output).
+// Disk files move through one block of kDiskBlockSize bytes, read and
+// written whole: a disk file is read a block at a time, and its output
+// reaches the file system when a block is full and at the ends (CloseFile,
+// FlushFile, FlushWaiting, the close that begins an open).
 constexpr std::size_t kTextBufferSize = 128;
+constexpr std::size_t kDiskBlockSize = std::size_t{1} << 16;
 constexpr std::size_t kMaxPathLength = 79;
 
 // One open file or console stream. Its owner holds it for as long as it is
@@ -51,11 +60,17 @@ struct TextFile {
   NativeFile native;
   // Reading: the file system has no more bytes to give.
   bool dataEnded = false;
-  char buffer[kTextBufferSize] = {};
+  // The bytes in transit, capacity of them: consoleBuffer for a console
+  // stream; for a disk file, diskBlock, made at its first open and kept
+  // (across closes and reopens) until the TextFile is destroyed.
+  char* buffer = consoleBuffer;
+  std::size_t capacity = kTextBufferSize;
   // Reading: next byte to hand out, and valid bytes in the buffer.
   // Writing: position is unused, fill is the number of bytes waiting.
   std::size_t position = 0;
   std::size_t fill = 0;
+  std::unique_ptr<char[]> diskBlock;
+  char consoleBuffer[kTextBufferSize] = {};
 };
 
 extern unsigned pendingIoError;
@@ -71,9 +86,17 @@ void AssignPath(TextFile& file, std::string_view path);
 
 // Opening and closing act even while an error is pending; a failure stores
 // its number, replacing an older one. An open of an open file closes it first
-// (writing its waiting bytes).
+// (writing its waiting bytes), except as OpenAppend says.
 void OpenRead(TextFile& file);
 void OpenCreate(TextFile& file);
+// On a disk file that is open for writing, OpenAppend does nothing: the file
+// is at its end already, so its descriptor and its waiting bytes are kept,
+// nothing is written and the file system is not asked. The bytes then land
+// exactly where a close and a reopen at the end would put them, as long as
+// the file stays the one that was opened: a file removed, renamed or
+// replaced by someone else while the program writes it is not served (the
+// bytes go on into the file opened). Any other file is opened for writing at
+// its end; error 2 when it does not exist.
 void OpenAppend(TextFile& file);
 void CloseFile(TextFile& file);
 
@@ -120,7 +143,22 @@ bool EndOfData(TextFile& file);
 bool SeekEndOfData(TextFile& file);
 
 // Writers: right-aligned in width (0: no alignment), never cut.
-void WriteText(TextFile& file, std::string_view text, int width = 0);
+//
+// WriteText takes its common case inline (nothing pending, a Writing file,
+// no padding, room to spare in the buffer) and leaves every other case to
+// WriteTextGeneral, which also passes on (or shows) a buffer that becomes
+// full, at once: a buffer is never left full.
+void WriteTextGeneral(TextFile& file, std::string_view text, int width);
+inline void WriteText(TextFile& file, std::string_view text, int width = 0) {
+  if (pendingIoError == 0 && file.mode == TextFileMode::kWriting &&
+      width <= static_cast<int>(text.size()) &&
+      text.size() < file.capacity - file.fill) {
+    std::memcpy(file.buffer + file.fill, text.data(), text.size());
+    file.fill += text.size();
+    return;
+  }
+  WriteTextGeneral(file, text, width);
+}
 void WriteChar(TextFile& file, char c, int width = 0);
 void WriteInt32(TextFile& file, std::int32_t value, int width = 0);
 // CR LF; on the console, shows the output at once.
@@ -137,8 +175,15 @@ void CheckIo(std::source_location where = std::source_location::current());
 void ClearScreen();
 
 // Passes the bytes waiting in a Writing disk file's buffer to the file
-// system, ignoring failures; the file stays open. Used when the program stops
-// early, so the output shows how far it got.
+// system; the file stays open. A writing operation: nothing while an error
+// is pending, 105 on a file that is not Writing, 101 when the file system
+// takes fewer bytes. Nothing else for the console, which shows its output
+// per statement.
+void FlushFile(TextFile& file);
+
+// As FlushFile, ignoring failures and any pending error, and nothing for a
+// file that is not a Writing disk file. Used when the program stops early,
+// so the output shows how far it got.
 void FlushWaiting(TextFile& file);
 
 // The console streams. ResetConsoleStreams makes ConsoleIn Reading and

@@ -125,6 +125,56 @@ TEST_F(DriverTest, OutputNamedLikeAFolderIsError5) {
   EXPECT_TRUE(IsErrorReport(SplitLines(run.console).back(), "005"));
 }
 
+// A full disk is found when the output's bytes fail to reach the file
+// system: when a block fills up, or at the latest before the success
+// message. Either way the run ends with the report of error 101 and never
+// says the file was made.
+TEST_F(DriverTest, FullDiskIsError101) {
+  std::string manyLines = "25\r\n";
+  std::string manyFrames;
+  for (int i = 0; i < 400; ++i) {
+    manyLines += "&la &la\r\n";
+    manyFrames += std::to_string(20 * i) + " " + std::to_string(20 * i + 5) +
+                  "\r\n" + std::to_string(20 * i + 6) + " " +
+                  std::to_string(20 * i + 10) + "\r\n";
+  }
+  const struct {
+    const char* name;
+    std::string caption, frames;
+    std::size_t minProgress, maxProgress;  // progress lines shown
+  } cases[] = {
+      {"output within one block", "25\r\n&Sing &a &song\r\n",
+       "50 60\r\n61 70\r\n90 100\r\n", 1, 1},
+      {"output over several blocks", manyLines, manyFrames, 1, 399},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkFolder folder;
+    folder.MakeStandardFolders();
+    folder.Write("standard.smi", kTemplate);
+    folder.Write("color.ini", kColours);
+    folder.Write("entree/demo.txt", c.caption);
+    folder.Write("entree/demo.frm", c.frames);
+    ASSERT_EQ(symlink("/dev/full", folder.At("sortie/demo.smi").c_str()), 0);
+    ProgramRun run = RunProgramIn(folder, "demo\r\n\r\n");
+    EXPECT_EQ(run.exitCode, 101);
+    // The report ends the console, behind the progress line it cut short.
+    Lines lines = SplitLines(run.console);
+    ASSERT_FALSE(lines.empty());
+    const std::size_t report = lines.back().rfind("Runtime error ");
+    ASSERT_NE(report, std::string::npos) << lines.back();
+    EXPECT_EQ(lines.back().substr(0, 4), "& = ");
+    EXPECT_TRUE(IsErrorReport(lines.back().substr(report), "101")) << lines.back();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "  ** Fichier \"smi\" genere"), 0);
+    std::size_t progress = static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+          return line.rfind("& = ", 0) == 0;
+        }));
+    EXPECT_GE(progress, c.minProgress);
+    EXPECT_LE(progress, c.maxProgress);
+  }
+}
+
 TEST_F(DriverTest, MissingInputFolderIsError3AfterTheRateQuestion) {
   rmdir(folder_.At("entree").c_str());
   ProgramRun run = RunProgramIn(folder_, "demo\r\n");

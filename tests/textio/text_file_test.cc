@@ -132,7 +132,10 @@ struct LineCase {
 };
 
 TEST_F(TextFileTest, LineEnds) {
-  const std::string x127(127, 'x');
+  // A disk file is read a block at a time: the edge cases put a CR LF and
+  // a line across the first block's end.
+  const std::string edge(kDiskBlockSize - 1, 'x');
+  const std::string filler(kDiskBlockSize - 100, 'f');
   const std::string y300(300, 'y');
   const LineCase cases[] = {
       {"CR LF", "abc\r\ndef", {"abc", "def"}, true},
@@ -141,9 +144,10 @@ TEST_F(TextFileTest, LineEnds) {
       {"LF before CR", "abc\n\rdef", {"abc\n", "def"}, true},
       {"empty line between", "abc\r\n\r\ndef\r\n", {"abc", "", "def"}, true},
       {"CR then CR LF", "abc\r\r\ndef", {"abc", "", "def"}, true},
-      {"CR LF across the block edge", x127 + "\r\ndef", {x127, "def"}, true},
-      {"line longer than a block", std::string(200, 'z') + "\r\nw",
-       {std::string(200, 'z'), "w"}, true},
+      {"CR LF across the block edge", edge + "\r\ndef",
+       {edge.substr(0, 250), "def"}, true},
+      {"line across the block edge", filler + "\r\n" + std::string(200, 'z') + "\r\nw",
+       {filler.substr(0, 250), std::string(200, 'z'), "w"}, true},
       {"cut at the capacity, rest of the line dropped", y300 + "\r\nnext\r\n",
        {y300.substr(0, 250), "next"}, true},
       {"past the end: empty lines", "abc", {"abc", "", ""}, true},
@@ -265,7 +269,9 @@ TEST_F(TextFileTest, PendingErrorSilencesEveryReadAndWrite) {
 
 TEST_F(TextFileTest, ReopenStartsAtTheFirstByte) {
   std::string bytes;
-  for (int i = 0; i < 40; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; bytes.size() < 2 * kDiskBlockSize + 100; ++i) {
+    bytes += "line " + std::to_string(i) + "\r\n";
+  }
   TextFile in;
   OpenWith(in, "again.txt", bytes);
   EXPECT_EQ(Line(in), "line 0");
@@ -282,9 +288,11 @@ TEST_F(TextFileTest, ReopenStartsAtTheFirstByte) {
 }
 
 TEST_F(TextFileTest, AppendsGiveOneUninterruptedStream) {
-  // Chunk sizes around the 128-byte buffer, so an append falls with the
-  // buffer empty, partly filled and just passed on.
-  const std::size_t sizes[] = {1, 127, 128, 129, 0, 50, 300, 7, 256, 2};
+  // Chunk sizes (each with its CR LF) around the disk block, so an append
+  // falls with the block empty, partly filled and just passed on.
+  constexpr std::size_t kBlock = kDiskBlockSize;
+  const std::size_t sizes[] = {1,  kBlock - 5, kBlock - 2, kBlock, 0,
+                               50, 3 * kBlock,  7,          kBlock - 59, 2};
   std::vector<std::string> chunks;
   std::string expected;
   for (std::size_t i = 0; i < std::size(sizes); ++i) {
@@ -495,17 +503,22 @@ TEST_F(TextFileTest, FullDiskGives101) {
 
   // A full block: the failure shows when it is passed on.
   OpenCreate(out);
-  WriteText(out, std::string(200, 'b'));
+  WriteText(out, std::string(kDiskBlockSize - 1, 'a'));
+  EXPECT_EQ(TakeIoError(), 0u);
+  WriteText(out, "bc");
   EXPECT_EQ(TakeIoError(), 101u);
   CloseFile(out);
   TakeIoError();
 
-  // The close that begins an open: the reopen itself still succeeds.
+  // An append to the open output writes nothing: the waiting bytes fail
+  // when they are flushed (or closed), not at the append.
   OpenCreate(out);
   WriteText(out, "waiting");
   OpenAppend(out);
-  EXPECT_EQ(TakeIoError(), 101u);
+  EXPECT_EQ(TakeIoError(), 0u);
   EXPECT_EQ(out.mode, TextFileMode::kWriting);
+  FlushFile(out);
+  EXPECT_EQ(TakeIoError(), 101u);
   CloseFile(out);
   EXPECT_EQ(TakeIoError(), 0u);
 }
