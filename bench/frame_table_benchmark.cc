@@ -3,24 +3,21 @@
 // the allocator's arena sees it).
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "textio/console.h"
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
 #include "timing/frame_table.h"
 #include "timing/pointer_list.h"
+#include "support/scoped_console.h"
+#include "support/work_folder.h"
 
 namespace {
 
@@ -70,25 +67,17 @@ namespace {
 class Inputs {
  public:
   explicit Inputs(long pairs) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vorna-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    std::ofstream(folder_ + "/x.txt", std::ios::binary) << "25\r\nla la\r\n";
-    std::ofstream frames(folder_ + "/x.frm", std::ios::binary);
+    folder_.Write("x.txt", "25\r\nla la\r\n");
+    std::ofstream frames(folder_.At("x.frm"), std::ios::binary);
     for (long i = 0; i < pairs; ++i) {
       frames << i * 12 << ' ' << i * 12 + 7 << "\r\n";
     }
   }
-  ~Inputs() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::string caption() const { return folder_ + "/x.txt"; }
-  std::string frames() const { return folder_ + "/x.frm"; }
+  std::string caption() const { return folder_.At("x.txt"); }
+  std::string frames() const { return folder_.At("x.frm"); }
 
  private:
-  std::string folder_;
+  WorkFolder folder_;
 };
 
 const Inputs& InputsFor(long pairs) {
@@ -108,8 +97,7 @@ void FreeTable(FrameTable& table) {
 void BM_BuildFrameTable(benchmark::State& state) {
   const long pairs = state.range(0);
   const Inputs& inputs = InputsFor(pairs);
-  int devNull = open("/dev/null", O_RDWR);
-  BindConsole(devNull, devNull);
+  ScopedConsole console;
 
   double liveSum = 0, peakSum = 0, arenaSum = 0, allocationSum = 0;
   for (auto _ : state) {
@@ -141,8 +129,6 @@ void BM_BuildFrameTable(benchmark::State& state) {
     CheckIo();
     state.ResumeTiming();
   }
-  BindConsole(-1, -1);
-  close(devNull);
 
   double builds = static_cast<double>(state.iterations());
   double entries = builds * static_cast<double>(pairs);

@@ -1,16 +1,14 @@
 #include "caption/caption_text.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "textio/console.h"
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
+#include "support/scoped_console.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -30,12 +28,6 @@ struct CutLine {
 
 class CaptionReaderTest : public testing::Test {
  protected:
-  void SetUp() override {
-    console_ = open("/dev/null", O_RDWR);
-    BindConsole(console_, console_);
-  }
-  void TearDown() override { close(console_); }
-
   // Opens a caption text holding bytes; its caption lines begin at its
   // start.
   void Open(const std::string& bytes) { Open(bytes, caption_); }
@@ -60,7 +52,7 @@ class CaptionReaderTest : public testing::Test {
     return lines;
   }
 
-  int console_ = -1;
+  ScopedConsole console_;
   WorkFolder folder_;
   CaptionText caption_;
 };

@@ -3,16 +3,14 @@
 
 #include "textio/console.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
-#include "support/work_folder.h"
+#include "support/scoped_console.h"
 
 namespace {
 
@@ -22,18 +20,9 @@ class ConsoleTest : public ::testing::Test {
   void TearDown() override {
     pendingIoError = 0;
     breakRequested = 0;
-    Unbind();
   }
 
-  void Type(const std::string& keys) {
-    Unbind();
-    folder_.Write("keys", keys);
-    in_ = open(folder_.At("keys").c_str(), O_RDONLY);
-    screen_ = open(folder_.At("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(in_, 0);
-    ASSERT_GE(screen_, 0);
-    BindConsole(in_, screen_);
-  }
+  void Type(const std::string& keys) { console_.Rebind(keys); }
 
   static std::string Line() {
     BoundedString<255> line;
@@ -51,18 +40,9 @@ class ConsoleTest : public ::testing::Test {
     return -1;
   }
 
-  std::string Screen() const { return folder_.Read("screen"); }
+  std::string Screen() const { return console_.Screen(); }
 
-  WorkFolder folder_;
-
- private:
-  void Unbind() {
-    if (in_ >= 0) close(in_);
-    if (screen_ >= 0) close(screen_);
-    in_ = screen_ = -1;
-  }
-  int in_ = -1;
-  int screen_ = -1;
+  ScopedConsole console_;
 };
 
 struct KeyCase {

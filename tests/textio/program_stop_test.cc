@@ -3,37 +3,23 @@
 
 #include "textio/program_stop.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
 
-#include "textio/console.h"
 #include "textio/text_file.h"
-#include "support/work_folder.h"
+#include "support/scoped_console.h"
 
 namespace {
 
-// The console writes to a screen file of a temporary folder; the keyboard is
-// empty.
+// The console writes to a screen file; the keyboard is empty.
 class ProgramStopTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_.Write("keys", "");
-    in_ = open(folder_.At("keys").c_str(), O_RDONLY);
-    screen_ = open(folder_.At("screen").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(in_, 0);
-    ASSERT_GE(screen_, 0);
-    BindConsole(in_, screen_);
-  }
   void TearDown() override {
     pendingIoError = 0;
     breakRequested = 0;
-    close(in_);
-    close(screen_);
   }
 
   // Runs the stop and returns its exit code, -1 if it returned.
@@ -46,11 +32,9 @@ class ProgramStopTest : public ::testing::Test {
     return -1;
   }
 
-  std::string Screen() const { return folder_.Read("screen"); }
+  std::string Screen() const { return console_.Screen(); }
 
-  WorkFolder folder_;
-  int in_ = -1;
-  int screen_ = -1;
+  ScopedConsole console_{""};
 };
 
 // True when screen is before + the report of the number with the given
@@ -77,8 +61,7 @@ TEST_F(ProgramStopTest, ErrorReportPadsTheNumberToThreeDigits) {
   } cases[] = {{3, "003"}, {2, "002"}, {106, "106"}, {200, "200"}, {5, "005"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
-    ASSERT_EQ(ftruncate(screen_, 0), 0);
-    ASSERT_EQ(lseek(screen_, 0, SEEK_SET), 0);
+    console_.Rebind("");
     EXPECT_EQ(ExitCodeOf([&] { ErrorStop(c.n); }), c.n);
     EXPECT_TRUE(IsReport(Screen(), "", c.digits)) << Screen();
   }

@@ -3,7 +3,6 @@
 
 #include "textio/text_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "textio/console.h"
 #include "textio/program_stop.h"
+#include "support/scoped_console.h"
 #include "support/work_folder.h"
 
 namespace {
 
 // Runs each test inside a fresh working folder with the console bound to
-// /dev/null, so relative paths and the pending error start clean.
+// files of its own, so relative paths and the pending error start clean.
 class TextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,14 +27,10 @@ class TextFileTest : public ::testing::Test {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     savedCwd_ = cwd;
     ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-    null_ = open("/dev/null", O_RDWR);
-    ASSERT_GE(null_, 0);
-    BindConsole(null_, null_);
   }
   void TearDown() override {
     pendingIoError = 0;
     EXPECT_EQ(chdir(savedCwd_.c_str()), 0);
-    close(null_);
   }
 
   // Writes the bytes to name and opens it for reading.
@@ -66,8 +61,8 @@ class TextFileTest : public ::testing::Test {
   }
 
   WorkFolder folder_;
+  ScopedConsole console_;
   std::string savedCwd_;
-  int null_ = -1;
 };
 
 struct IntRead {

@@ -1,17 +1,14 @@
 #include "timing/pointer_list.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "textio/console.h"
 #include "textio/text_file.h"
-#include "support/work_folder.h"
+#include "support/scoped_console.h"
 
 // Counts down the non-throwing allocations of this test binary; at 0 the
 // next one fails (returns null). Negative: never fail. Shared with the frame
@@ -29,29 +26,6 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 }
 
 namespace {
-
-// Binds the console to files of a temporary folder and reads back what it
-// shows.
-class ConsoleCapture {
- public:
-  ConsoleCapture() {
-    folder_.Write("keyboard", "");
-    folder_.Write("console", "");
-    inFd_ = open(folder_.At("keyboard").c_str(), O_RDONLY);
-    outFd_ = open(folder_.At("console").c_str(), O_WRONLY);
-    BindConsole(inFd_, outFd_);
-  }
-  ~ConsoleCapture() {
-    BindConsole(-1, -1);
-    close(inFd_);
-    close(outFd_);
-  }
-  std::string Shown() const { return folder_.Read("console"); }
-
- private:
-  WorkFolder folder_;
-  int inFd_, outFd_;
-};
 
 std::vector<int*> Walk(PointerList<int> list) {
   std::vector<int*> items;
@@ -84,7 +58,7 @@ TEST(PointerListTest, PushGivesNewestFirstAndReverseRestoresOrder) {
 }
 
 TEST(PointerListTest, ReverseOfShortLists) {
-  ConsoleCapture console;
+  ScopedConsole console("");
   PointerList<int> list;
   ListInit(list);
   ListReverse(list);
@@ -97,34 +71,34 @@ TEST(PointerListTest, ReverseOfShortLists) {
   EXPECT_EQ(Walk(list), std::vector<int*>{&only});
   // The old node still existed when the new one was made.
   EXPECT_NE(list, oldNode);
-  EXPECT_EQ(console.Shown(), "");
+  EXPECT_EQ(console.Screen(), "");
   FreeNodes(list);
 }
 
 TEST(PointerListTest, EmptyListOperations) {
-  ConsoleCapture console;
+  ScopedConsole console("");
   PointerList<int> list;
   ListInit(list);
   ListDropFirst(list);
   EXPECT_TRUE(ListIsEmpty(list));
-  EXPECT_EQ(console.Shown(), "");
+  EXPECT_EQ(console.Screen(), "");
 
   EXPECT_EQ(ListFirst(list), nullptr);
   // No line end: the next output continues the same screen line.
   WriteText(ConsoleOut, "suite");
   FinishWrite(ConsoleOut);
-  EXPECT_EQ(console.Shown(), "pas de premier element dans une list vide" "suite");
+  EXPECT_EQ(console.Screen(), "pas de premier element dans une list vide" "suite");
   EXPECT_EQ(pendingIoError, 0u);
 }
 
 TEST(PointerListTest, NullItemIsAnItem) {
-  ConsoleCapture console;
+  ScopedConsole console("");
   PointerList<int> list;
   ListInit(list);
   ListPush(static_cast<int*>(nullptr), list);
   EXPECT_FALSE(ListIsEmpty(list));
   EXPECT_EQ(ListFirst(list), nullptr);
-  EXPECT_EQ(console.Shown(), "");
+  EXPECT_EQ(console.Screen(), "");
   FreeNodes(list);
 }
 
@@ -143,7 +117,7 @@ TEST(PointerListTest, InitForgetsNodesWithoutFreeing) {
 }
 
 TEST(PointerListTest, MemoryExhaustedStopsWith203) {
-  ConsoleCapture console;
+  ScopedConsole console("");
   int p = 1;
   PointerList<int> list;
   ListInit(list);
@@ -158,7 +132,7 @@ TEST(PointerListTest, MemoryExhaustedStopsWith203) {
   nothrowAllocationsBeforeFailure = -1;
   EXPECT_EQ(code, 203);
   EXPECT_EQ(Walk(list), std::vector<int*>{&p});
-  EXPECT_EQ(console.Shown().rfind("Runtime error 203 at ", 0), 0u);
+  EXPECT_EQ(console.Screen().rfind("Runtime error 203 at ", 0), 0u);
   FreeNodes(list);
 }
 
