@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Marks marks = ReadMarks(text);
 
   const std::string path = ScratchFolder() + "/line.smi";
-  BindConsole("\r\n\r\n");
+  BindScratchConsole("\r\n\r\n");
   TextFile output;
   AssignPath(output, path);
   OpenCreate(output);

@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Reference reference = ReadReference(bytes);
   ScopedWorkingFolder inFolder(folder);
 
-  BindConsole("\r\n\r\n");
+  BindScratchConsole("\r\n\r\n");
   ColourTable table = reinterpret_cast<ColourEntry*>(1);
   std::int16_t leadIn = 7;
   std::int16_t pauseThreshold = 7;

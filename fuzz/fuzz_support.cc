@@ -80,7 +80,7 @@ bool ReadScratchFile(const std::string& path, std::string& bytes) {
 
 void RemoveScratchFile(const std::string& path) { unlink(path.c_str()); }
 
-void BindConsole(std::string_view keyboard) {
+void BindScratchConsole(std::string_view keyboard) {
   Scratch& scratch = TheScratch();
   ResetFile(scratch.keyboardFd, keyboard);
   ResetFile(scratch.consoleFd, {});
@@ -134,7 +134,7 @@ void OpenScratchForReading(const std::string& name, std::string_view bytes,
                            TextFile& file) {
   const std::string path = ScratchFolder() + "/" + name;
   WriteScratchFile(path, bytes);
-  BindConsole({});
+  BindScratchConsole({});
   AssignPath(file, path);
   OpenRead(file);
   if (TakeIoError() != 0) FuzzFailure("cannot open the scratch file " + path);

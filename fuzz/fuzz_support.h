@@ -20,8 +20,8 @@ void RemoveScratchFile(const std::string& path);
 
 // Resets the text layer and binds ConsoleIn to a file holding keyboard and
 // ConsoleOut to an empty file.
-void BindConsole(std::string_view keyboard);
-// Everything written to the console since BindConsole.
+void BindScratchConsole(std::string_view keyboard);
+// Everything written to the console since BindScratchConsole.
 std::string ConsoleOutput();
 
 // A byte that separates number tokens: 0x20 or less, except 0x1A.

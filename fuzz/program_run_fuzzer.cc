@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char& c : rateLine) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  BindConsole("k\r\n" + rateLine + "\r\n\r\n");
+  BindScratchConsole("k\r\n" + rateLine + "\r\n\r\n");
 
   int exitCode;
   {
