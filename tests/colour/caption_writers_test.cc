@@ -10,6 +10,7 @@
 
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
+#include "support/error_report.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
 
@@ -302,7 +303,7 @@ TEST_F(CaptionWritersTest, OutputNotOpenIsTheErrorReport) {
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exitCode, 105);
   }
-  EXPECT_EQ(Screen().rfind("Runtime error 105 at ", 0), 0u) << Screen();
+  EXPECT_TRUE(IsErrorReport(Screen(), 105, "", "\r\n"));
 }
 
 TEST(ReadColourNameTest, CollectsUpToTheStopByte) {

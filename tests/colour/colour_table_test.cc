@@ -12,6 +12,7 @@
 
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
+#include "support/error_report.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
 
@@ -188,14 +189,11 @@ TEST_F(ColourTableTest, UnreadableFileIsTheErrorReport) {
     const char* label;
     const char* ini;  // null: no file
     int exitCode;
-    const char* report;
   };
   const ErrorCase cases[] = {
-      {"missing file", nullptr, 2, "Runtime error 002 at "},
-      {"first number not a number", "300ms\r\n500\r\nEnd\r\n", 106,
-       "Runtime error 106 at "},
-      {"second number not a number", "300\r\n5oo\r\nEnd\r\n", 106,
-       "Runtime error 106 at "},
+      {"missing file", nullptr, 2},
+      {"first number not a number", "300ms\r\n500\r\nEnd\r\n", 106},
+      {"second number not a number", "300\r\n5oo\r\nEnd\r\n", 106},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -206,7 +204,7 @@ TEST_F(ColourTableTest, UnreadableFileIsTheErrorReport) {
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.exitCode, c.exitCode);
     }
-    EXPECT_EQ(Screen().rfind(c.report, 0), 0u) << Screen();
+    EXPECT_TRUE(IsErrorReport(Screen(), c.exitCode, "", "\r\n"));
     NextCase();
   }
 }
@@ -222,7 +220,7 @@ TEST_F(ColourTableTest, ExhaustedMemoryIsError203) {
   }
   failNothrowNew = false;
   EXPECT_EQ(table_, nullptr);
-  EXPECT_EQ(Screen().rfind("Runtime error 203 at ", 0), 0u) << Screen();
+  EXPECT_TRUE(IsErrorReport(Screen(), 203, "", "\r\n"));
 }
 
 TEST_F(ColourTableTest, FindColourCopiesTheWholeEntry) {

@@ -9,24 +9,10 @@
 #include <vector>
 
 #include "e2e/driver_song.h"
+#include "support/error_report.h"
 #include "support/work_folder.h"
 
 namespace {
-
-// "Runtime error NNN at XXXX:XXXX." with upper-case hex digits.
-bool IsErrorReport(const std::string& line, const std::string& number) {
-  const std::string head = "Runtime error " + number + " at ";
-  if (line.size() != head.size() + 10 || line.compare(0, head.size(), head) != 0 ||
-      line[head.size() + 4] != ':' || line.back() != '.') {
-    return false;
-  }
-  for (std::size_t i = head.size(); i < line.size() - 1; ++i) {
-    char c = line[i];
-    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    if (i != head.size() + 4 && !hex) return false;
-  }
-  return true;
-}
 
 class DriverTest : public ::testing::Test {
  protected:
@@ -114,7 +100,7 @@ TEST_F(DriverTest, MissingOutputFolderIsError3) {
   Lines head = Join({Dialogue(), Question("demo")});
   ASSERT_EQ(lines.size(), head.size() + 1);
   EXPECT_EQ(Lines(lines.begin(), lines.end() - 1), head);
-  EXPECT_TRUE(IsErrorReport(lines.back(), "003")) << lines.back();
+  EXPECT_TRUE(IsErrorReport(lines.back(), 3));
 }
 
 TEST_F(DriverTest, OutputNamedLikeAFolderIsError5) {
@@ -122,7 +108,7 @@ TEST_F(DriverTest, OutputNamedLikeAFolderIsError5) {
   folder_.MakeFolder("sortie/demo.smi");
   ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
   EXPECT_EQ(run.exitCode, 5);
-  EXPECT_TRUE(IsErrorReport(SplitLines(run.console).back(), "005"));
+  EXPECT_TRUE(IsErrorReport(SplitLines(run.console).back(), 5));
 }
 
 // A full disk is found when the output's bytes fail to reach the file
@@ -164,7 +150,7 @@ TEST_F(DriverTest, FullDiskIsError101) {
     const std::size_t report = lines.back().rfind("Runtime error ");
     ASSERT_NE(report, std::string::npos) << lines.back();
     EXPECT_EQ(lines.back().substr(0, 4), "& = ");
-    EXPECT_TRUE(IsErrorReport(lines.back().substr(report), "101")) << lines.back();
+    EXPECT_TRUE(IsErrorReport(lines.back().substr(report), 101)) << lines.back();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "  ** Fichier \"smi\" genere"), 0);
     std::size_t progress = static_cast<std::size_t>(
         std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
@@ -187,8 +173,7 @@ TEST_F(DriverTest, MissingInputFolderIsError3AfterTheRateQuestion) {
   // The report follows the question on the same screen line.
   const std::string question = "nombre de frame par seconde de la video : ";
   EXPECT_EQ(lines.back().substr(0, question.size()), question);
-  EXPECT_TRUE(IsErrorReport(lines.back().substr(question.size()), "003"))
-      << lines.back();
+  EXPECT_TRUE(IsErrorReport(lines.back(), 3, question));
   EXPECT_EQ(folder_.Read("sortie/demo.smi"), kTemplate);
 }
 
@@ -199,7 +184,7 @@ TEST_F(DriverTest, MissingTemplateIsError2WithEmptyOutput) {
   EXPECT_EQ(run.exitCode, 2);
   Lines lines = AfterBanner(run);
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(IsErrorReport(lines.back(), "002")) << lines.back();
+  EXPECT_TRUE(IsErrorReport(lines.back(), 2));
   EXPECT_EQ(lines[lines.size() - 2], "--- ecriture de la base du fichier \"smi\" --- ");
   EXPECT_EQ(folder_.Read("sortie/demo.smi"), "");
 }

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/error_report.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -19,22 +19,6 @@ using Lines = std::vector<std::string>;
 const char kHeading[] = "--- initialisation du tableau de frame ---";
 const char kQuestion[] = "nombre de frame par seconde de la video : ";
 const char kSuccess[] = "  ** Le tableau de frame a ete initialise avec succes";
-
-bool IsHex4(const std::string& text, std::size_t at) {
-  for (std::size_t i = at; i < at + 4; ++i) {
-    char c = text[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  return true;
-}
-
-// "Runtime error NNN at XXXX:XXXX." with NNN the three-digit code.
-bool IsReport(const std::string& line, const std::string& number) {
-  const std::string head = "Runtime error " + number + " at ";
-  return line.size() == head.size() + 10 && line.compare(0, head.size(), head) == 0 &&
-         IsHex4(line, head.size()) && line[head.size() + 4] == ':' &&
-         IsHex4(line, head.size() + 5) && line.back() == '.';
-}
 
 // A working folder with the template and the colours, for song "x".
 class FrameTableE2eTest : public ::testing::Test {
@@ -115,9 +99,7 @@ TEST_F(FrameTableE2eTest, Stops) {
     EXPECT_EQ(run_.exitCode, c.exitCode);
     ASSERT_EQ(lines.size(), c.shown.size() + 1) << run_.console;
     EXPECT_EQ(Lines(lines.begin(), lines.end() - 1), c.shown);
-    char number[4];
-    std::snprintf(number, sizeof number, "%03d", c.exitCode);
-    EXPECT_TRUE(IsReport(lines.back(), number)) << lines.back();
+    EXPECT_TRUE(IsErrorReport(lines.back(), c.exitCode));
   }
 }
 

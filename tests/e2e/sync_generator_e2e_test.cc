@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/error_report.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -508,10 +509,7 @@ TEST(SyncGeneratorStops, TimeBeyondTheRangeIs207) {
       ColourIni(-32768, 1000)});
   EXPECT_EQ(run.exitCode, 207);
   EXPECT_EQ(run.body, "");
-  EXPECT_EQ(run.console.substr(0, sizeof kGeneratorStart - 1), kGeneratorStart);
-  EXPECT_EQ(run.console.rfind("Runtime error 207 at ", sizeof kGeneratorStart - 1),
-            sizeof kGeneratorStart - 1)
-      << run.console;
+  EXPECT_TRUE(IsErrorReport(run.console, 207, kGeneratorStart, "\r\n"));
 
   // The next line due at the largest time: its show block, one millisecond
   // later, is where the stop falls; the blocks before it (opening, singing,
@@ -526,8 +524,8 @@ TEST(SyncGeneratorStops, TimeBeyondTheRangeIs207) {
                 "<br>\\n \r\n" + Sync(2) +
                 "<font color=#s>a</font><font color=#u></font>\r\n<br>\\n \r\n" +
                 Sync(3) + "\\n \r\n\r\n");
-  EXPECT_NE(run.console.find("& =    1 : +Runtime error 207 at "), std::string::npos)
-      << run.console;
+  EXPECT_TRUE(IsErrorReport(run.console, 207,
+                            std::string(kGeneratorStart) + "& =    1 : +", "\r\n"));
 }
 
 TEST(SyncGeneratorStops, NoColourC1StopsBeforeAnyBlock) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "textio/text_file.h"
+#include "support/error_report.h"
 #include "support/scoped_console.h"
 
 namespace {
@@ -37,33 +38,12 @@ class ProgramStopTest : public ::testing::Test {
   ScopedConsole console_{""};
 };
 
-// True when screen is before + the report of the number with the given
-// digits: "Runtime error NNN at XXXX:XXXX." CR LF, upper-case hex.
-bool IsReport(const std::string& screen, const std::string& before,
-              const std::string& digits) {
-  const std::string head = before + "Runtime error " + digits + " at ";
-  if (screen.size() != head.size() + 12 || screen.compare(0, head.size(), head) != 0) {
-    return false;
-  }
-  std::string location = screen.substr(head.size(), 9);
-  for (std::size_t i = 0; i < location.size(); ++i) {
-    char c = location[i];
-    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    if (i == 4 ? c != ':' : !hex) return false;
-  }
-  return screen.compare(head.size() + 9, 3, ".\r\n") == 0;
-}
-
 TEST_F(ProgramStopTest, ErrorReportPadsTheNumberToThreeDigits) {
-  const struct {
-    int n;
-    const char* digits;
-  } cases[] = {{3, "003"}, {2, "002"}, {106, "106"}, {200, "200"}, {5, "005"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.n);
+  for (int n : {3, 2, 106, 200, 5}) {
+    SCOPED_TRACE(n);
     console_.Rebind("");
-    EXPECT_EQ(ExitCodeOf([&] { ErrorStop(c.n); }), c.n);
-    EXPECT_TRUE(IsReport(Screen(), "", c.digits)) << Screen();
+    EXPECT_EQ(ExitCodeOf([&] { ErrorStop(n); }), n);
+    EXPECT_TRUE(IsErrorReport(Screen(), n, "", "\r\n"));
   }
 }
 
@@ -86,7 +66,7 @@ TEST_F(ProgramStopTest, ReportFollowsTheWaitingConsoleOutput) {
   EXPECT_EQ(Screen(), "");
   pendingIoError = 3;
   EXPECT_EQ(ExitCodeOf([] { CheckIo(); }), 3);
-  EXPECT_TRUE(IsReport(Screen(), "question : ", "003")) << Screen();
+  EXPECT_TRUE(IsErrorReport(Screen(), 3, "question : ", "\r\n"));
 }
 
 TEST_F(ProgramStopTest, BreakAndHandledStop) {

@@ -1,19 +1,16 @@
 #include "timing/frame_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
-#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
+#include "support/error_report.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
 
@@ -214,33 +211,6 @@ TEST(FrameTableTest, TypedRate) {
   }
 }
 
-bool IsHexGroup(std::string_view text) {
-  if (text.size() != 4) return false;
-  for (char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  return true;
-}
-
-// The console shows `before`, then the one-line report of error `code`,
-// "Runtime error NNN at XXXX:XXXX." CR LF, and nothing else.
-void ExpectReport(const std::string& console, const std::string& before,
-                  int code) {
-  char head[32];
-  std::snprintf(head, sizeof head, "Runtime error %03d at ", code);
-  std::string report = console.substr(std::min(before.size(), console.size()));
-  EXPECT_EQ(console.substr(0, before.size()), before);
-  std::string_view rest(report);
-  bool matches = rest.size() == std::string_view(head).size() + 12 &&
-                 rest.substr(0, std::string_view(head).size()) == head;
-  if (matches) {
-    rest.remove_prefix(std::string_view(head).size());
-    matches = IsHexGroup(rest.substr(0, 4)) && rest[4] == ':' &&
-              IsHexGroup(rest.substr(5, 4)) && rest.substr(9) == ".\r\n";
-  }
-  EXPECT_TRUE(matches) << console;
-}
-
 TEST(FrameTableTest, Stops) {
   const std::string asked = kHead + "\r\n   > ";
   struct Case {
@@ -278,7 +248,7 @@ TEST(FrameTableTest, Stops) {
     SCOPED_TRACE(c.name);
     Outcome out = Build(c.inputs);
     EXPECT_EQ(out.stopCode, c.code);
-    ExpectReport(out.console, c.consoleBefore, c.code);
+    EXPECT_TRUE(IsErrorReport(out.console, c.code, c.consoleBefore, "\r\n"));
   }
 }
 
@@ -288,7 +258,8 @@ TEST(FrameTableTest, MemoryExhaustedWhileReadingStopsWith203) {
   nothrowAllocationsBeforeFailure = -1;
   EXPECT_EQ(out.stopCode, 203);
   EXPECT_EQ(out.table, (Pairs{{10, 20}}));  // not yet converted
-  ExpectReport(out.console, kHead + " 2.5000000000E+01\r\n", 203);
+  EXPECT_TRUE(IsErrorReport(out.console, 203, kHead + " 2.5000000000E+01\r\n",
+                            "\r\n"));
 }
 
 }  // namespace

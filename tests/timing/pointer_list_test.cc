@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "textio/text_file.h"
+#include "support/error_report.h"
 #include "support/scoped_console.h"
 
 // Counts down the non-throwing allocations of this test binary; at 0 the
@@ -132,7 +133,7 @@ TEST(PointerListTest, MemoryExhaustedStopsWith203) {
   nothrowAllocationsBeforeFailure = -1;
   EXPECT_EQ(code, 203);
   EXPECT_EQ(Walk(list), std::vector<int*>{&p});
-  EXPECT_EQ(console.Screen().rfind("Runtime error 203 at ", 0), 0u);
+  EXPECT_TRUE(IsErrorReport(console.Screen(), 203, "", "\r\n"));
   FreeNodes(list);
 }
 
