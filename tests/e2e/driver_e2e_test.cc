@@ -64,12 +64,10 @@ TEST_F(DriverTest, PathsBuiltFromTheNameAsTyped) {
   for (const Case& c : cases) {
     SCOPED_TRACE("name '" + c.typed + "'");
     WorkFolder folder;
-    folder.MakeStandardFolders();
-    folder.Write("standard.smi", kTemplate);
-    folder.Write("color.ini", kColours);
+    WriteDriverFolder(folder);
     if (c.frames != c.caption) {
-      folder.Write(c.caption, "25\r\n&Sing &a &song\r\n");
-      folder.Write(c.frames, "50 60\r\n61 70\r\n90 100\r\n");
+      folder.Write(c.caption, OneLineSong().captionText);
+      folder.Write(c.frames, OneLineSong().frameList);
     } else {
       // One file serves as caption text (rate 50, one empty caption line)
       // and as frame list.
@@ -129,16 +127,14 @@ TEST_F(DriverTest, FullDiskIsError101) {
     std::string caption, frames;
     std::size_t minProgress, maxProgress;  // progress lines shown
   } cases[] = {
-      {"output within one block", "25\r\n&Sing &a &song\r\n",
-       "50 60\r\n61 70\r\n90 100\r\n", 1, 1},
+      {"output within one block", OneLineSong().captionText,
+       OneLineSong().frameList, 1, 1},
       {"output over several blocks", manyLines, manyFrames, 1, 399},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WorkFolder folder;
-    folder.MakeStandardFolders();
-    folder.Write("standard.smi", kTemplate);
-    folder.Write("color.ini", kColours);
+    WriteDriverFolder(folder);
     folder.Write("entree/demo.txt", c.caption);
     folder.Write("entree/demo.frm", c.frames);
     ASSERT_EQ(symlink("/dev/full", folder.At("sortie/demo.smi").c_str()), 0);
@@ -219,7 +215,7 @@ TEST_F(DriverTest, TemplateCopiedLineByLine) {
 
 TEST_F(DriverTest, IntroBlockAtTheStart) {
   folder_.Write("entree/demo.txt", "25\r\n<intro>\r\n&Sing &a &song\r\n");
-  folder_.Write("entree/demo.frm", "50 60\r\n61 70\r\n90 100\r\n");
+  folder_.Write("entree/demo.frm", OneLineSong().frameList);
   const std::string longLine(300, 'i');
   folder_.Write("entree/demo.int",
                 "\r\n  <SYNC Start=0>\r\n\t\r\n\tTitle  \r\n" + longLine + "\r\n\r\n");
@@ -232,7 +228,7 @@ TEST_F(DriverTest, IntroBlockAtTheStart) {
 
 TEST_F(DriverTest, IntroFileEmptyOrMissing) {
   folder_.Write("entree/demo.txt", "25\r\n<intro>\r\n&Sing &a &song\r\n");
-  folder_.Write("entree/demo.frm", "50 60\r\n61 70\r\n90 100\r\n");
+  folder_.Write("entree/demo.frm", OneLineSong().frameList);
   folder_.Write("entree/demo.int", " \r\n\r\n");
   ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
   EXPECT_EQ(folder_.Read("sortie/demo.smi"),

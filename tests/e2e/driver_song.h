@@ -1,8 +1,9 @@
 #ifndef VORNA_TESTS_E2E_DRIVER_SONG_H_
 #define VORNA_TESTS_E2E_DRIVER_SONG_H_
 
-// The small song that the driver and command line tests run, its working
-// folder, and what a run of it shows on the console and writes.
+// The one-line song (OneLineSong) as the driver and command line tests run
+// it, its working folder, and what a run of it shows on the console and
+// writes.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 using Lines = std::vector<std::string>;
 
 inline constexpr char kTemplate[] = "<SAMI>\r\n<BODY>\r\n";
-inline constexpr char kColours[] = "1000\r\n500\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n";
 
 inline Lines Banner() {
   return {"",
@@ -70,13 +70,14 @@ inline Lines AfterBanner(const ProgramRun& run) {
 inline void WriteDriverFolder(const WorkFolder& folder) {
   folder.MakeStandardFolders();
   folder.Write("standard.smi", kTemplate);
-  folder.Write("color.ini", kColours);
+  folder.Write("color.ini", OneLineSong().colourIni);
 }
 
-// The song named name: the rate in its first line, one caption line.
+// The one-line song named name: the rate in its first line, one caption
+// line.
 inline void WriteDriverSong(const WorkFolder& folder, const std::string& name) {
-  folder.Write("entree/" + name + ".txt", "25\r\n&Sing &a &song\r\n");
-  folder.Write("entree/" + name + ".frm", "50 60\r\n61 70\r\n90 100\r\n");
+  folder.Write("entree/" + name + ".txt", OneLineSong().captionText);
+  folder.Write("entree/" + name + ".frm", OneLineSong().frameList);
 }
 
 // The console of a complete run after the echo of the accepted name.

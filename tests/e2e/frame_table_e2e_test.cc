@@ -31,8 +31,7 @@ class FrameTableE2eTest : public ::testing::Test {
     folder_ = std::make_unique<WorkFolder>();
     folder_->MakeStandardFolders();
     folder_->Write("standard.smi", "<SAMI>\r\n<BODY>\r\n");
-    folder_->Write("color.ini",
-                   "1000\r\n500\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n");
+    folder_->Write("color.ini", OneLineSong().colourIni);
     folder_->Write("entree/x.txt", caption);
     if (frames.empty()) {
       folder_->MakeFolder("entree/x.frm");

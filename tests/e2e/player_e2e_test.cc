@@ -386,11 +386,7 @@ TEST_F(PlayerTest, WorkedExamples) {
   for (int leadIn : {1000, 300}) {
     SCOPED_TRACE("leadIn " + std::to_string(leadIn));
     WorkFolder folder;
-    std::string smi = ProduceFrom(
-        folder, {"25\r\n&Sing &a &song\r\n&Good&bye\r\n",
-                 "50 60\r\n61 70\r\n90 100\r\n110 120\r\n121 140\r\n",
-                 std::to_string(leadIn) +
-                     "\r\n500\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n"});
+    std::string smi = ProduceFrom(folder, TwoLineSong(leadIn));
     ExpectPlayerReads(folder, smi);
   }
 }

@@ -81,16 +81,8 @@ constexpr char kClosing[] = "\r\n</body></sami>\r\n";
 
 // --- The worked example, rate 25 ---------------------------------------
 
-Sources WorkedExample(int leadIn) {
-  return Sources{
-      "25\r\n&Sing &a &song\r\n&Good&bye\r\n",
-      "50 60\r\n61 70\r\n90 100\r\n110 120\r\n121 140\r\n",
-      std::to_string(leadIn) +
-          "\r\n500\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n"};
-}
-
 TEST(SyncGeneratorWorkedExample, RowsAlternate) {
-  GeneratorRun run = RunGenerator(WorkedExample(1000));
+  GeneratorRun run = RunGenerator(TwoLineSong(1000));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.body, Lines({
       "<SYNC Start=1000MS><P Class=KRCC><font color=#FFFFFF>Sing a song</font>",
@@ -121,7 +113,7 @@ TEST(SyncGeneratorWorkedExample, RowsAlternate) {
 }
 
 TEST(SyncGeneratorWorkedExample, GapClearsAndShowsTheNextLine) {
-  GeneratorRun run = RunGenerator(WorkedExample(300));
+  GeneratorRun run = RunGenerator(TwoLineSong(300));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.body, Lines({
       "<SYNC Start=1700MS><P Class=KRCC><font color=#FFFFFF>Sing a song</font>",

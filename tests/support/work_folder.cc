@@ -77,6 +77,20 @@ void WriteSongFolder(const WorkFolder& folder, const SongSources& sources,
   if (sources.intro != nullptr) folder.Write("entree/k.int", sources.intro);
 }
 
+SongSources TwoLineSong(int leadIn) {
+  return {"25\r\n&Sing &a &song\r\n&Good&bye\r\n",
+          "50 60\r\n61 70\r\n90 100\r\n110 120\r\n121 140\r\n",
+          std::to_string(leadIn) +
+              "\r\n500\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n"};
+}
+
+SongSources OneLineSong() {
+  SongSources song = TwoLineSong(1000);
+  song.captionText = "25\r\n&Sing &a &song\r\n";
+  song.frameList = "50 60\r\n61 70\r\n90 100\r\n";
+  return song;
+}
+
 namespace {
 
 std::string ReadWhole(const std::string& path) {

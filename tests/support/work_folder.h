@@ -47,6 +47,17 @@ struct SongSources {
 void WriteSongFolder(const WorkFolder& folder, const SongSources& sources,
                      std::string_view templateBytes);
 
+// The song the end-to-end tests share, at 25 frames a second (the rate on
+// the caption text's first line): "Sing a song" on frames 50-60, 61-70 and
+// 90-100, then "Goodbye" on 110-120 and 121-140. Its one colour, c1, is
+// FFFFFF before it is sung, FF0000 while and 0000FF once sung; a silence of
+// more than 500 ms shows the line sung so far. Each line appears leadIn ms
+// before it is sung: with 1000 the second line is previewed under the first
+// and the rows alternate, with 300 the display is cleared between the lines.
+SongSources TwoLineSong(int leadIn);
+// Its first line alone, "Sing a song" with its three pairs, leadIn 1000.
+SongSources OneLineSong();
+
 struct ProgramRun {
   int exitCode = -1;     // the exit code, or 128 + signal number
   std::string console;   // everything written to standard output
