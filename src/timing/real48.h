@@ -29,7 +29,7 @@ Real48 Real48Add(Real48 a, Real48 b);
 // Nearest integer, halves away from zero; 207 outside the signed 32-bit range
 // (from 2147483647.5 upwards, from -2147483648.5 downwards).
 std::int32_t Real48Round(Real48 value);
-// P(n), 0 <= n <= 38: 10^(4*(n/4)) rounded, then times 10 (n mod 4) times,
+// 10^n: 10^(4*(n/4)) rounded, then times 10 (n mod 4) times,
 // each product rounded. Exactly 10^n up to n = 17.
 // REQUIRES: 0 <= n <= 38.
 Real48 PowerOfTen(int n);

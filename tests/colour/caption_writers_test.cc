@@ -36,8 +36,8 @@ ColourEntry MakeEntry(std::string_view name, std::string_view unsung,
   return entry;
 }
 
-// The table c2 -> c1 of the worked example, plus an entry whose name holds
-// a syllable mark and a line split mark.
+// The table: c2 and c1, the colours of the lines below, in front of them an
+// entry whose name holds a syllable mark and a line split mark.
 class CaptionWritersTest : public ::testing::Test {
  protected:
   void SetUp() override { AssignPath(output_, folder_.At("out.smi")); }
@@ -97,7 +97,9 @@ struct WriterCase {
   int count = kWholeLine;
 };
 
-TEST_F(CaptionWritersTest, WorkedExample) {
+// One line of three syllables with a switch to c2 before its last, in every
+// writer at every syllable.
+TEST_F(CaptionWritersTest, EveryWriterAtEverySyllable) {
   const std::string line = "&Bon&jour " M "c2" M "&tous";
   ASSERT_EQ(line.size(), 19u);
   const WriterCase cases[] = {

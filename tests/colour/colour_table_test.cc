@@ -121,7 +121,8 @@ const std::string kC2 = "c2\r\nC0C0C0\r\nFF0000\r\n0000FF\r\n";
 
 TEST_F(ColourTableTest, LoadsSettingsAndRecords) {
   const LoadCase cases[] = {
-      {"example file", "300\r\n500\r\n" + kC1 + kC2 + "End\r\n", 300, 500,
+      {"two records, the last read first",
+       "300\r\n500\r\n" + kC1 + kC2 + "End\r\n", 300, 500,
        {"c2:C0C0C0:FF0000:0000FF", "c1:FFFFFF:FF8000:00C0FF"}},
       {"name defined twice", "1\r\n2\r\n" + kC1 + "c1\r\nA\r\nB\r\nC\r\nEnd\r\n",
        1, 2, {"c1:A:B:C", "c1:FFFFFF:FF8000:00C0FF"}},

@@ -380,9 +380,9 @@ TEST_F(PlayerTest, Sample) {
   EXPECT_NE(smi.find("<SYNC Start=0><P Class=KRCC>Frere Jacques"), std::string::npos);
 }
 
-// The generator's worked example: rows alternate with leadIn 1000; with
-// leadIn 300 a gap brings a clear and a show block.
-TEST_F(PlayerTest, WorkedExamples) {
+// The two-line song: rows alternate with leadIn 1000; with leadIn 300 a gap
+// brings a clear and a show block.
+TEST_F(PlayerTest, TwoLineSong) {
   for (int leadIn : {1000, 300}) {
     SCOPED_TRACE("leadIn " + std::to_string(leadIn));
     WorkFolder folder;

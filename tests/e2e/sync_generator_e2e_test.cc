@@ -79,9 +79,9 @@ std::string CompleteConsole(const std::vector<std::string>& progress) {
 
 constexpr char kClosing[] = "\r\n</body></sami>\r\n";
 
-// --- The worked example, rate 25 ---------------------------------------
+// --- The two-line song, rate 25 ----------------------------------------
 
-TEST(SyncGeneratorWorkedExample, RowsAlternate) {
+TEST(SyncGeneratorTwoLineSong, RowsAlternate) {
   GeneratorRun run = RunGenerator(TwoLineSong(1000));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.body, Lines({
@@ -112,7 +112,7 @@ TEST(SyncGeneratorWorkedExample, RowsAlternate) {
   EXPECT_EQ(run.console, CompleteConsole({"& =    3 : +++", "& =    2 : ++"}));
 }
 
-TEST(SyncGeneratorWorkedExample, GapClearsAndShowsTheNextLine) {
+TEST(SyncGeneratorTwoLineSong, GapClearsAndShowsTheNextLine) {
   GeneratorRun run = RunGenerator(TwoLineSong(300));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.body, Lines({
@@ -217,7 +217,8 @@ std::vector<SyncCase> EdgeCases() {
        {"& =    3 : +++"}},
 
       // leadIn 0: the show block at 301 comes before the singing block at
-      // 300; blocks are written in the order of the algorithm.
+      // 300; blocks are written in the order they are made, never sorted
+      // by time.
       {"LeadInZeroGap", 0, 1000, "&a\r\n&b\r\n", "100 200\r\n300 400\r\n",
        nullptr,
        {Sync(100) + "<font color=#u>a</font>", "<br>\\n ", "",
@@ -261,7 +262,7 @@ std::vector<SyncCase> EdgeCases() {
        {"& =    2 : ++", "& =    1 : +"}},
 
       // "&a|": an empty last line; the one left-over entry gives the
-      // spare-entry block, Sung with j = 0.
+      // spare-entry block, the empty line sung up to syllable 0.
       {"SplitLeavesEmptyLastLine", 0, 1000, "&a|\r\n",
        "100 200\r\n300 400\r\n", nullptr,
        {Sync(100) + "<font color=#u>a</font>", "<br>\\n ", "",
@@ -396,9 +397,10 @@ std::vector<SyncCase> EdgeCases() {
         "<br>\\n ", "", "", "</body></sami>"},
        {"& =    0 : "}},
 
-      // One left-over entry after the last syllable: it is the F of the
-      // pause test (no pause here, no end block), and the spare-entry block
-      // shows the line sung at its finish.
+      // One left-over entry after the last syllable: its start is what the
+      // syllable's pause test compares with (no pause here), the syllable
+      // gets no end block, and the spare-entry block shows the line sung at
+      // the entry's finish.
       {"OneLeftOverEntry", 0, 1000, "&a\r\n", "100 200\r\n300 400\r\n",
        nullptr,
        {Sync(100) + "<font color=#u>a</font>", "<br>\\n ", "",

@@ -391,9 +391,10 @@ TEST(Real48Test, EchoShowsTheDigitsWritten) {
   }
 }
 
-// frame * once-rounded(1000 / rate), rounded once, then to the nearest
-// integer, for random frames and rates.
-TEST(Real48Test, MillisecondsAreRoundedAsSpecified) {
+// A frame's time in milliseconds, for random frames and rates: 1000 / rate
+// rounded once, the product with the frame rounded once, then the nearest
+// integer.
+TEST(Real48Test, FrameMillisecondsRoundOnceAtEachStep) {
   std::mt19937_64 random(48);
   for (int round = 0; round < 20000; ++round) {
     // A rate of up to 7 significant digits between 0.1 and 999.
