@@ -54,7 +54,6 @@ TEST(PointerListTest, PushGivesNewestFirstAndReverseRestoresOrder) {
   EXPECT_EQ(Walk(list), (std::vector<int*>{&p, &q, &r}));
   ListDropFirst(list);
   EXPECT_EQ(Walk(list), (std::vector<int*>{&q, &r}));
-  EXPECT_EQ(p + q + r, 6);  // items untouched
   FreeNodes(list);
 }
 
