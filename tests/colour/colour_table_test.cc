@@ -239,7 +239,8 @@ TEST_F(ColourTableTest, FindColourCopiesTheWholeEntry) {
   EXPECT_EQ(Screen(), "");
 }
 
-// The stop shows the message, waits for one line typed and ends with 0.
+// The stop shows the message, waits for one line typed (its echo ends the
+// screen, the lines after it stay unread) and ends with 0.
 TEST_F(ColourTableTest, UnknownColourStop) {
   const std::string name240(240, 'n');
   struct StopCase {
@@ -247,6 +248,8 @@ TEST_F(ColourTableTest, UnknownColourStop) {
     std::string ini;
     std::string sought;
     std::string message;
+    std::string keyboard = "\r\n";
+    std::string echo = "\r\n";
   };
   const StopCase cases[] = {
       {"empty table", "300\r\n500\r\nEnd\r\n", "c1", "c1"},
@@ -257,9 +260,12 @@ TEST_F(ColourTableTest, UnknownColourStop) {
       {"empty name", "1\r\n2\r\n" + kC1 + "End\r\n", "", ""},
       {"message cut at 255 bytes", "1\r\n2\r\n" + kC1 + "End\r\n", name240,
        name240.substr(0, 223)},
+      {"the typed line is discarded", "1\r\n2\r\nEnd\r\n", "c1", "c1",
+       "whatever\r\nnext\r\n", "whatever\r\n"},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.label);
+    console_.Rebind(c.keyboard);
     Load(c.ini);
     ColourEntry found;
     try {
@@ -268,19 +274,10 @@ TEST_F(ColourTableTest, UnknownColourStop) {
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.exitCode, 0);
     }
-    EXPECT_EQ(Screen(), " ** Erreur : Couleur inconnue : " + c.message +
-                            "\r\n\r\n");
+    EXPECT_EQ(Screen(),
+              " ** Erreur : Couleur inconnue : " + c.message + "\r\n" + c.echo);
     NextCase();
   }
-}
-
-TEST_F(ColourTableTest, UnknownColourStopDiscardsTheTypedLine) {
-  console_.Rebind("whatever\r\nnext\r\n");
-  Load("1\r\n2\r\nEnd\r\n");
-  ColourEntry found;
-  EXPECT_THROW(FindColour(table_, BoundedString<255>("c1"), found),
-               ProgramStop);
-  EXPECT_EQ(Screen(), " ** Erreur : Couleur inconnue : c1\r\nwhatever\r\n");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "support/work_folder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class DriverTest : public ::testing::Test {
  protected:
@@ -89,24 +93,56 @@ TEST_F(DriverTest, MissingFrameListStopsWithoutOutput) {
   EXPECT_FALSE(folder_.Exists("sortie/demo.smi"));
 }
 
-TEST_F(DriverTest, MissingOutputFolderIsError3) {
-  WriteSong("demo");
-  rmdir(folder_.At("sortie").c_str());
-  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
-  EXPECT_EQ(run.exitCode, 3);
-  Lines lines = AfterBanner(run);
-  Lines head = Join({Dialogue(), Question("demo")});
-  ASSERT_EQ(lines.size(), head.size() + 1);
-  EXPECT_EQ(Lines(lines.begin(), lines.end() - 1), head);
-  EXPECT_TRUE(IsErrorReport(lines.back(), 3));
-}
-
-TEST_F(DriverTest, OutputNamedLikeAFolderIsError5) {
-  WriteSong("demo");
-  folder_.MakeFolder("sortie/demo.smi");
-  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
-  EXPECT_EQ(run.exitCode, 5);
-  EXPECT_TRUE(IsErrorReport(SplitLines(run.console).back(), 5));
+// A folder or file missing, or in the way: the console up to the error
+// report, the report on the last line (after the question it interrupts),
+// the exit code, and what the output holds.
+TEST_F(DriverTest, StopsWithTheErrorReport) {
+  const Lines upToTheName = Join({Dialogue(), Question("demo")});
+  const std::string question = "nombre de frame par seconde de la video : ";
+  struct Case {
+    const char* name;
+    void (*change)(const WorkFolder&);  // applied to the song's folder
+    const char* keyboard;
+    int exitCode;
+    Lines shown;                        // the lines before the report's
+    std::string beforeReport;           // on the report's line
+    std::optional<std::string> output;  // nullopt: not read
+  } cases[] = {
+      {"missing output folder: 3",
+       [](const WorkFolder& f) { fs::remove_all(f.At("sortie")); },
+       "demo\r\n\r\n", 3, upToTheName, "", std::nullopt},
+      {"output named like a folder: 5",
+       [](const WorkFolder& f) { f.MakeFolder("sortie/demo.smi"); },
+       "demo\r\n\r\n", 5, upToTheName, "", std::nullopt},
+      {"missing template: 2, empty output",
+       [](const WorkFolder& f) { fs::remove(f.At("standard.smi")); },
+       "demo\r\n\r\n", 2,
+       Join({upToTheName,
+             {"", "--- ecriture de la base du fichier \"smi\" --- "}}),
+       "", ""},
+      {"missing input folder: 3 after the rate question",
+       [](const WorkFolder& f) { fs::remove_all(f.At("entree")); }, "demo\r\n",
+       3,
+       Join({upToTheName, TemplateMessages(),
+             {"", "--- initialisation du tableau de frame ---", ""}}),
+       question, kTemplate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkFolder folder;
+    WriteDriverFolder(folder);
+    WriteDriverSong(folder, "demo");
+    c.change(folder);
+    ProgramRun run = RunProgramIn(folder, c.keyboard);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    Lines lines = AfterBanner(run);
+    ASSERT_EQ(lines.size(), c.shown.size() + 1) << run.console;
+    EXPECT_EQ(Lines(lines.begin(), lines.end() - 1), c.shown);
+    EXPECT_TRUE(IsErrorReport(lines.back(), c.exitCode, c.beforeReport));
+    if (c.output) {
+      EXPECT_EQ(folder.Read("sortie/demo.smi"), *c.output);
+    }
+  }
 }
 
 // A full disk is found when the output's bytes fail to reach the file
@@ -155,34 +191,6 @@ TEST_F(DriverTest, FullDiskIsError101) {
     EXPECT_GE(progress, c.minProgress);
     EXPECT_LE(progress, c.maxProgress);
   }
-}
-
-TEST_F(DriverTest, MissingInputFolderIsError3AfterTheRateQuestion) {
-  rmdir(folder_.At("entree").c_str());
-  ProgramRun run = RunProgramIn(folder_, "demo\r\n");
-  EXPECT_EQ(run.exitCode, 3);
-  Lines lines = AfterBanner(run);
-  Lines head = Join({Dialogue(), Question("demo"), TemplateMessages(),
-                     {"", "--- initialisation du tableau de frame ---", ""}});
-  ASSERT_EQ(lines.size(), head.size() + 1);
-  EXPECT_EQ(Lines(lines.begin(), lines.end() - 1), head);
-  // The report follows the question on the same screen line.
-  const std::string question = "nombre de frame par seconde de la video : ";
-  EXPECT_EQ(lines.back().substr(0, question.size()), question);
-  EXPECT_TRUE(IsErrorReport(lines.back(), 3, question));
-  EXPECT_EQ(folder_.Read("sortie/demo.smi"), kTemplate);
-}
-
-TEST_F(DriverTest, MissingTemplateIsError2WithEmptyOutput) {
-  WriteSong("demo");
-  unlink(folder_.At("standard.smi").c_str());
-  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
-  EXPECT_EQ(run.exitCode, 2);
-  Lines lines = AfterBanner(run);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(IsErrorReport(lines.back(), 2));
-  EXPECT_EQ(lines[lines.size() - 2], "--- ecriture de la base du fichier \"smi\" --- ");
-  EXPECT_EQ(folder_.Read("sortie/demo.smi"), "");
 }
 
 // The head is copied line by line, each line cut at 150 bytes and ended with
