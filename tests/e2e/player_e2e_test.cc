@@ -380,17 +380,6 @@ TEST_F(PlayerTest, Sample) {
   EXPECT_NE(smi.find("<SYNC Start=0><P Class=KRCC>Frere Jacques"), std::string::npos);
 }
 
-// The two-line song: rows alternate with leadIn 1000; with leadIn 300 a gap
-// brings a clear and a show block.
-TEST_F(PlayerTest, TwoLineSong) {
-  for (int leadIn : {1000, 300}) {
-    SCOPED_TRACE("leadIn " + std::to_string(leadIn));
-    WorkFolder folder;
-    std::string smi = ProduceFrom(folder, TwoLineSong(leadIn));
-    ExpectPlayerReads(folder, smi);
-  }
-}
-
 struct PlayerCase {
   const char* name;
   Sources sources;
@@ -401,6 +390,14 @@ std::vector<PlayerCase> Cases() {
   const std::string persistent = std::string(1, kColourMarker) + "+c2" + kColourMarker;
   const std::string local = std::string(1, kColourMarker) + "c1" + kColourMarker;
   return {
+      // The two-line song: with leadIn 1000 the second line is previewed in
+      // the lower row and the rows alternate; with leadIn 300 a gap brings
+      // a clear and a show block.
+      {"TwoLineSongRowsAlternate", TwoLineSong(1000),
+       {"<br><font color=#FFFFFF>Goodbye</font>"}},
+      {"TwoLineSongGapClears", TwoLineSong(300),
+       {"<SYNC Start=4001MS><P Class=KRCC>\\n \r\n\r\n"
+        "<SYNC Start=4101MS><P Class=KRCC><font color=#FFFFFF>Goodbye</font>"}},
       // A persistent switch in the first line colours every later block,
       // the second line's included; a local switch back to c1 holds only
       // inside its own rendering.
@@ -433,7 +430,7 @@ std::vector<PlayerCase> Cases() {
   };
 }
 
-TEST_F(PlayerTest, MoreCases) {
+TEST_F(PlayerTest, EveryBlockReadAtItsTimeWithItsText) {
   for (const PlayerCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     WorkFolder folder;
