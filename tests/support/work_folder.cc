@@ -1,23 +1,40 @@
 #include "support/work_folder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
 WorkFolder::WorkFolder() {
-  std::string pattern = (fs::temp_directory_path() / "vorna-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
+  // A name no other folder has: create_directory fails on an existing one.
+  static std::mt19937_64 names{std::random_device{}()};
+  for (;;) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "vorna-%012llx",
+                  static_cast<unsigned long long>(names() & 0xFFFFFFFFFFFFull));
+    fs::path candidate = fs::temp_directory_path() / suffix;
+    if (fs::create_directory(candidate)) {
+      path_ = candidate.generic_string();
+      return;
+    }
+  }
 }
 
 WorkFolder::~WorkFolder() {
@@ -55,7 +72,7 @@ bool WorkFolder::Exists(std::string_view relative) const {
 std::vector<std::string> WorkFolder::List() const {
   std::vector<std::string> entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_)) {
-    std::string relative = fs::relative(entry.path(), path_).string();
+    std::string relative = fs::relative(entry.path(), path_).generic_string();
     entries.push_back(entry.is_directory() ? relative + "/" : relative);
   }
   std::sort(entries.begin(), entries.end());
@@ -93,22 +110,160 @@ SongSources OneLineSong() {
 
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace
-
-ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard,
-                        const std::vector<std::string>& arguments) {
-  std::string inPath = folder.path() + "/.keyboard";
-  std::string outPath = folder.path() + "/.console";
-  std::string errPath = folder.path() + "/.errors";
+std::string ReadAndRemove(const std::string& path) {
+  std::string bytes;
   {
-    std::ofstream in(inPath, std::ios::binary | std::ios::trunc);
-    in.write(keyboard.data(), static_cast<std::streamsize>(keyboard.size()));
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  return bytes;
+}
+
+// With VORNA_RUN_RECORD set to a folder, every run is kept there for a
+// replay by another build of the program (scripts/run-windows-tests):
+//   NAME/before/  the working folder as the program found it
+//   NAME/keys     the keyboard bytes
+//   NAME/arguments  the command line's arguments, each ended by a NUL byte
+//   NAME/after/   the working folder as the program left it
+//   NAME/console  everything the program wrote to standard output
+//   NAME/errors   everything it wrote to standard error
+//   NAME/exit     the exit code
+// NAME is the test's name and the run's number within the test.
+class RunRecord {
+ public:
+  RunRecord(const WorkFolder& folder, std::string_view keyboard,
+            const std::vector<std::string>& arguments)
+      : folder_(folder) {
+    const char* root = std::getenv("VORNA_RUN_RECORD");
+    if (root == nullptr || *root == '\0') return;
+    path_ = fs::path(root) / RunName();
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+    fs::copy(folder.path(), path_ / "before", fs::copy_options::recursive);
+    WriteBytes(path_ / "keys", keyboard);
+    std::string list;
+    for (const std::string& argument : arguments) list += argument + '\0';
+    WriteBytes(path_ / "arguments", list);
+  }
+
+  void Finish(const ProgramRun& run) const {
+    if (path_.empty()) return;
+    fs::copy(folder_.path(), path_ / "after", fs::copy_options::recursive);
+    WriteBytes(path_ / "console", run.console);
+    WriteBytes(path_ / "errors", run.errors);
+    WriteBytes(path_ / "exit", std::to_string(run.exitCode) + "\n");
+  }
+
+ private:
+  static std::string RunName() {
+    static std::string lastTest;
+    static int number = 0;
+    const ::testing::TestInfo* test =
+        ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test == nullptr ? std::string("outside-a-test")
+                                       : std::string(test->test_suite_name()) +
+                                             "." + test->name();
+    number = name == lastTest ? number + 1 : 1;
+    lastTest = name;
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    return name + "-" + std::to_string(number);
+  }
+
+  const WorkFolder& folder_;
+  fs::path path_;
+};
+
+#ifdef _WIN32
+
+// The program's path as an absolute one, found once, before any test moves
+// the working folder of this process.
+const std::wstring& ProgramPath() {
+  static const std::wstring path = fs::absolute(fs::path(VORNA_PROGRAM)).wstring();
+  return path;
+}
+
+// One argument as the C runtime's parser takes it back: in quotes, with
+// each quote and the backslashes before it escaped.
+std::wstring Quoted(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+// An argument's bytes, taken in the Windows code page as the program's
+// runtime gives them back.
+std::wstring Wide(const std::string& bytes) {
+  std::wstring wide(bytes.size(), L'\0');
+  int count = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                  wide.data(), static_cast<int>(wide.size()));
+  wide.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return wide;
+}
+
+HANDLE OpenInheritable(const std::string& path, DWORD access, DWORD creation) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE handle = CreateFileW(fs::path(path).wstring().c_str(), access,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  return handle;
+}
+
+int RunChild(const WorkFolder& folder, const std::vector<std::string>& arguments,
+             const std::string& inPath, const std::string& outPath,
+             const std::string& errPath) {
+  HANDLE in = OpenInheritable(inPath, GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = OpenInheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = OpenInheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process = {};
+  std::wstring commandLine = Quoted(ProgramPath());
+  for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+  std::wstring workingFolder = fs::path(folder.path()).wstring();
+  BOOL started = CreateProcessW(ProgramPath().c_str(), commandLine.data(), nullptr,
+                                nullptr, TRUE, 0, nullptr, workingFolder.c_str(),
+                                &startup, &process);
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  if (!started) throw std::runtime_error("CreateProcess");
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(exitCode);
+}
+
+#else
+
+int RunChild(const WorkFolder& folder, const std::vector<std::string>& arguments,
+             const std::string& inPath, const std::string& outPath,
+             const std::string& errPath) {
   std::vector<char*> argv = {const_cast<char*>(VORNA_PROGRAM)};
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -133,16 +288,29 @@ ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard,
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
   }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+#endif
+
+}  // namespace
+
+ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard,
+                        const std::vector<std::string>& arguments) {
+  RunRecord record(folder, keyboard, arguments);
+  std::string inPath = folder.path() + "/.keyboard";
+  std::string outPath = folder.path() + "/.console";
+  std::string errPath = folder.path() + "/.errors";
+  WriteBytes(inPath, keyboard);
   ProgramRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status)
-                                   : 128 + WTERMSIG(status);
-  run.console = ReadWhole(outPath);
-  run.errors = ReadWhole(errPath);
+  run.exitCode = RunChild(folder, arguments, inPath, outPath, errPath);
+  std::error_code ignored;
+  fs::remove(inPath, ignored);
+  run.console = ReadAndRemove(outPath);
+  run.errors = ReadAndRemove(errPath);
   // Passed on as well, so that a sanitizer's report still shows.
   std::cerr << run.errors;
-  unlink(inPath.c_str());
-  unlink(outPath.c_str());
-  unlink(errPath.c_str());
+  record.Finish(run);
   return run;
 }
 
