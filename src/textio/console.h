@@ -2,7 +2,8 @@
 #define VORNA_TEXTIO_CONSOLE_H_
 
 // The console device under ConsoleIn and ConsoleOut, one implementation per
-// platform (console_posix.cc: a POSIX terminal, a pipe or a file).
+// platform (console_posix.cc: a POSIX terminal, a pipe or a file;
+// console_win.cc: a Windows console, a pipe or a file).
 //
 // Keyboard: when the input is a terminal it is put in non-canonical mode
 // without echo, and keys are read one at a time; otherwise (a pipe or a file)
@@ -14,7 +15,7 @@
 // End of input: a read that needs a new line after the end gets one empty
 // line, once; the next one ends the program as the break does.
 //
-// Break: Ctrl-C (SIGINT) sets breakRequested.
+// Break: Ctrl-C (SIGINT; on Windows also Ctrl-Break) sets breakRequested.
 
 #include <cstddef>
 
@@ -52,7 +53,8 @@ void WriteConsoleRaw(const char* bytes, std::size_t count);
 // discards them).
 void DiscardWaitingKeys();
 
-// True when the console output is a terminal.
-bool ConsoleOutputIsTerminal();
+// Clears the screen and puts the cursor at its top left corner; writes
+// nothing when the console output is no terminal.
+void ClearConsoleScreen();
 
 #endif  // VORNA_TEXTIO_CONSOLE_H_

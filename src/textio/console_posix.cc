@@ -283,4 +283,6 @@ void DiscardWaitingKeys() {
   if (device.inTerminal) tcflush(device.inFd, TCIFLUSH);
 }
 
-bool ConsoleOutputIsTerminal() { return device.outTerminal; }
+void ClearConsoleScreen() {
+  if (device.outTerminal) WriteConsoleRaw("\x1b[H\x1b[2J", 7);
+}

@@ -373,9 +373,7 @@ void ShowWaitingConsoleOutput() {
 
 void DropWaitingConsoleInput() { ConsoleIn.position = ConsoleIn.fill = 0; }
 
-void ClearScreen() {
-  if (ConsoleOutputIsTerminal()) WriteConsoleRaw("\x1b[H\x1b[2J", 7);
-}
+void ClearScreen() { ClearConsoleScreen(); }
 
 void FlushFile(TextFile& file) {
   if (!CanWrite(file)) return;

@@ -1,0 +1,358 @@
+#include "textio/console.h"
+
+#include <windows.h>
+#include <io.h>
+
+#include <cstring>
+
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
+
+// The console on Windows. A console's keyboard is read as key events with
+// the console's own line editing and echo off; a pipe or a file on the
+// standard input gives bytes, taken as keys by the same rules as on a POSIX
+// system. Ctrl-C and Ctrl-Break reach a console control handler, which runs
+// on a thread of its own.
+
+namespace {
+
+constexpr std::size_t kMaxLineKeys = 126;
+constexpr int kEndOfInput = -1;
+constexpr int kInterrupted = -2;
+
+// The keyboard and screen behind ConsoleIn and ConsoleOut.
+struct ConsoleDevice {
+  HANDLE in = INVALID_HANDLE_VALUE;
+  HANDLE out = INVALID_HANDLE_VALUE;
+  bool inConsole = false;   // key events from a console's input buffer
+  bool outConsole = false;  // a console's screen buffer
+  // Bytes read from a pipe or a file, or the bytes of the keys taken from
+  // the console's events, not yet taken as keys.
+  unsigned char pending[256];
+  std::size_t pendingPos = 0;
+  std::size_t pendingFill = 0;
+  int pushedBack = kEndOfInput;  // one byte given back by the escape parser
+  bool lastWasCr = false;        // an LF right after CR is part of that Enter
+  bool inputEnded = false;
+  bool emptyLineGiven = false;
+  // Output to something that is no console (a file, a pipe) is held here
+  // and passed on before every wait for a key, at every end of the program
+  // and when full. A console gets every statement at once.
+  bool holdOutput = false;
+  std::size_t heldFill = 0;
+  char held[1 << 16];
+};
+
+ConsoleDevice device;
+
+// What the session changed, for the session's end and for the control
+// handler when the console window is closed under the program.
+struct SavedConsole {
+  HANDLE in = INVALID_HANDLE_VALUE;
+  DWORD inMode = 0;
+  bool inModeSaved = false;
+  UINT outputCodePage = 0;  // 0: not changed
+};
+SavedConsole saved;
+
+// Set by the control handler with the flag: it ends a wait for console
+// input at once, whenever the break lands.
+HANDLE breakEvent = nullptr;
+// The program's thread, whose blocking read of a pipe the break cancels.
+HANDLE mainThread = nullptr;
+
+void RestoreConsole() {
+  if (saved.inModeSaved) {
+    SetConsoleMode(saved.in, saved.inMode);
+    saved.inModeSaved = false;
+  }
+  if (saved.outputCodePage != 0) {
+    SetConsoleOutputCP(saved.outputCodePage);
+    saved.outputCodePage = 0;
+  }
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    breakRequested = 1;
+    if (breakEvent != nullptr) SetEvent(breakEvent);
+    if (mainThread != nullptr) CancelSynchronousIo(mainThread);
+    return TRUE;
+  }
+  // The window is closed, the user logs off or the system shuts down: the
+  // process ends after this, without unwinding.
+  RestoreConsole();
+  return FALSE;
+}
+
+HANDLE HandleOf(int fd) {
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+void WriteAll(HANDLE handle, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    DWORD chunk = count > 0x10000 ? 0x10000 : static_cast<DWORD>(count);
+    DWORD written = 0;
+    // A console that cannot show its output is not an error.
+    if (!WriteFile(handle, bytes, chunk, &written, nullptr) || written == 0) return;
+    bytes += written;
+    count -= written;
+  }
+}
+
+void PassHeldOutput() {
+  if (device.heldFill > 0) WriteAll(device.out, device.held, device.heldFill);
+  device.heldFill = 0;
+}
+
+void Emit(const char* bytes, std::size_t count) {
+  if (!device.holdOutput) {
+    WriteAll(device.out, bytes, count);
+    return;
+  }
+  if (device.heldFill + count > sizeof device.held) PassHeldOutput();
+  if (count > sizeof device.held) {
+    WriteAll(device.out, bytes, count);
+    return;
+  }
+  std::memcpy(device.held + device.heldFill, bytes, count);
+  device.heldFill += count;
+}
+
+// The byte a key event stands for, or -1 for a key that gives none (a
+// release, Shift, an arrow, a function key) or that the line editor ignores
+// anyway (Escape and the other control keys but Enter, Ctrl-Enter and the
+// two Backspaces). A character is taken in the Windows code page, the one
+// file names are given in; one that code page has no single byte for is
+// ignored.
+int KeyByte(const KEY_EVENT_RECORD& key) {
+  wchar_t c = key.uChar.UnicodeChar;
+  // Alt with digits on the number pad gives its character as Alt goes up.
+  bool altUp = !key.bKeyDown && key.wVirtualKeyCode == VK_MENU;
+  if (c == 0 || (!key.bKeyDown && !altUp)) return -1;
+  if (c == L'\r' || c == L'\n' || c == 0x08 || c == 0x7F) return c;
+  if (c < 0x20) return -1;
+  char bytes[8];
+  BOOL lossy = FALSE;
+  int count = WideCharToMultiByte(CP_ACP, 0, &c, 1, bytes, sizeof bytes, nullptr,
+                                  GetACP() == CP_UTF8 ? nullptr : &lossy);
+  if (count != 1 || lossy) return -1;
+  return static_cast<unsigned char>(bytes[0]);
+}
+
+// Waits for console input or the break, then turns the waiting input
+// events into key bytes in the pending buffer (possibly none).
+int ReadConsoleKeys() {
+  HANDLE waits[2] = {device.in, breakEvent};
+  DWORD count = breakEvent != nullptr ? 2 : 1;
+  DWORD woken = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+  if (woken == WAIT_OBJECT_0 + 1) {
+    ResetEvent(breakEvent);
+    return kInterrupted;
+  }
+  INPUT_RECORD events[32];
+  DWORD got = 0;
+  if (woken != WAIT_OBJECT_0 || !ReadConsoleInputW(device.in, events, 32, &got)) {
+    device.inputEnded = true;
+    return kEndOfInput;
+  }
+  device.pendingPos = device.pendingFill = 0;
+  for (DWORD i = 0; i < got; ++i) {
+    if (events[i].EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = events[i].Event.KeyEvent;
+    int b = KeyByte(key);
+    for (WORD n = key.wRepeatCount > 0 ? key.wRepeatCount : 1;
+         b >= 0 && n > 0 && device.pendingFill < sizeof device.pending; --n) {
+      device.pending[device.pendingFill++] = static_cast<unsigned char>(b);
+    }
+  }
+  return 0;
+}
+
+// Reads the next block of a pipe or a file into the pending buffer.
+int ReadInputBytes() {
+  // A break between the last test of the flag and the read: a read of a
+  // pipe would not notice it.
+  if (breakRequested) return kInterrupted;
+  DWORD got = 0;
+  if (!ReadFile(device.in, device.pending, sizeof device.pending, &got, nullptr)) {
+    if (GetLastError() == ERROR_OPERATION_ABORTED) return kInterrupted;
+    got = 0;  // a broken pipe, or no input at all
+  }
+  if (got == 0) {
+    device.inputEnded = true;
+    return kEndOfInput;
+  }
+  device.pendingPos = 0;
+  device.pendingFill = got;
+  return 0;
+}
+
+// The next key byte; kEndOfInput at the end, kInterrupted when the break
+// ended the wait.
+int NextInputByte() {
+  if (device.pushedBack != kEndOfInput) {
+    int b = device.pushedBack;
+    device.pushedBack = kEndOfInput;
+    return b;
+  }
+  while (device.pendingPos >= device.pendingFill) {
+    if (device.inputEnded) return kEndOfInput;
+    PassHeldOutput();
+    int result = device.inConsole ? ReadConsoleKeys() : ReadInputBytes();
+    if (result != 0) return result;
+  }
+  return device.pending[device.pendingPos++];
+}
+
+// Consumes the rest of an escape sequence in piped input (ESC already
+// taken): CSI "ESC [ params final" and SS3 "ESC O x" as a whole. Any other
+// byte after ESC is given back and taken as a key of its own. A console's
+// keys never bring an ESC here.
+void SkipEscapeSequence() {
+  int b = NextInputByte();
+  if (b == '[') {
+    do {
+      b = NextInputByte();
+    } while (b >= 0 && !(b >= 0x40 && b <= 0x7E));
+  } else if (b == 'O') {
+    NextInputByte();
+  } else if (b >= 0) {
+    device.pushedBack = b;
+  }
+}
+
+void TestBreak() {
+  if (breakRequested) BreakStop();
+}
+
+}  // namespace
+
+ConsoleSession::ConsoleSession(int inFd, int outFd) {
+  BindConsole(inFd, outFd);
+  device.holdOutput = !device.outConsole;
+  breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                       &mainThread, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    mainThread = nullptr;  // the flag alone still works
+  }
+  saved.in = device.in;
+  if (device.inConsole && GetConsoleMode(device.in, &saved.inMode)) {
+    saved.inModeSaved = true;
+    // Ctrl-C stays with the system (ENABLE_PROCESSED_INPUT), which gives it
+    // to the control handler; keys come one at a time, without echo, as key
+    // events rather than escape sequences.
+    DWORD keys = (saved.inMode | ENABLE_PROCESSED_INPUT) &
+                 ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                     ENABLE_VIRTUAL_TERMINAL_INPUT |
+                                     ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT);
+    SetConsoleMode(device.in, keys);
+  }
+  if (device.outConsole) {
+    // The screen shows bytes in the code page that typed keys are taken in.
+    UINT codePage = GetConsoleOutputCP();
+    if (codePage != GetACP() && SetConsoleOutputCP(GetACP())) {
+      saved.outputCodePage = codePage;
+    }
+  }
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+ConsoleSession::~ConsoleSession() {
+  PassHeldOutput();
+  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  RestoreConsole();
+  if (mainThread != nullptr) {
+    CloseHandle(mainThread);
+    mainThread = nullptr;
+  }
+  if (breakEvent != nullptr) {
+    CloseHandle(breakEvent);
+    breakEvent = nullptr;
+  }
+}
+
+void BindConsole(int inFd, int outFd) {
+  device = ConsoleDevice();
+  device.in = HandleOf(inFd);
+  device.out = HandleOf(outFd);
+  device.inConsole = IsConsole(device.in);
+  device.outConsole = IsConsole(device.out);
+  ResetConsoleStreams();
+}
+
+std::size_t ReadKeyboardLine(char* line) {
+  std::size_t length = 0;
+  for (;;) {
+    int b = NextInputByte();
+    TestBreak();
+    if (b == kInterrupted) continue;
+    if (b == kEndOfInput) {
+      // The input ended inside a line: that line counts as ended by Enter;
+      // at the start of a line, this is the one empty line after the end.
+      if (length == 0) {
+        if (device.emptyLineGiven) BreakStop();
+        device.emptyLineGiven = true;
+      }
+      Emit("\r\n", 2);
+      return length;
+    }
+    bool crBefore = device.lastWasCr;
+    device.lastWasCr = b == '\r';
+    if (b == '\n' && crBefore) continue;
+    if (b == '\r' || b == '\n') {
+      Emit("\r\n", 2);
+      return length;
+    }
+    if (b == 0x7F || b == 0x08) {
+      if (length > 0) {
+        --length;
+        Emit("\b \b", 3);
+      }
+    } else if (b == 0x1B) {
+      SkipEscapeSequence();
+      TestBreak();
+    } else if (b >= 0x20 && length < kMaxLineKeys) {
+      line[length++] = static_cast<char>(b);
+      char key = static_cast<char>(b);
+      Emit(&key, 1);
+    }
+  }
+}
+
+void ShowConsoleBytes(const char* bytes, std::size_t count) {
+  Emit(bytes, count);
+  TestBreak();
+}
+
+void WriteConsoleRaw(const char* bytes, std::size_t count) {
+  Emit(bytes, count);
+  PassHeldOutput();
+}
+
+void DiscardWaitingKeys() {
+  device.pendingPos = device.pendingFill = 0;
+  device.pushedBack = kEndOfInput;
+  if (breakEvent != nullptr) ResetEvent(breakEvent);
+  if (device.inConsole) FlushConsoleInputBuffer(device.in);
+}
+
+bool ConsoleOutputIsTerminal() { return device.outConsole; }
+
+void ClearConsoleScreen() {
+  if (!device.outConsole) return;
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (!GetConsoleScreenBufferInfo(device.out, &screen)) return;
+  DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
+  COORD home = {0, 0};
+  DWORD done = 0;
+  FillConsoleOutputCharacterA(device.out, ' ', cells, home, &done);
+  FillConsoleOutputAttribute(device.out, screen.wAttributes, cells, home, &done);
+  SetConsoleCursorPosition(device.out, home);
+}
