@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <climits>
 #include <cstdint>
@@ -482,9 +485,18 @@ TEST_F(TextFileTest, OpenErrorNumbers) {
 }
 
 TEST_F(TextFileTest, FullDiskGives101) {
+  // A file on a full disk: Linux's /dev/full, which Wine reaches as well.
+#ifdef _WIN32
+  if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") == nullptr) {
+    GTEST_SKIP() << "no file on a full disk outside Wine";
+  }
+  const std::string full = "Z:/dev/full";
+#else
   ASSERT_EQ(symlink("/dev/full", "full.smi"), 0);
+  const std::string full = "full.smi";
+#endif
   TextFile out;
-  AssignPath(out, "full.smi");
+  AssignPath(out, full);
 
   // Fewer bytes than a block: the failure shows at CloseFile.
   OpenCreate(out);
