@@ -2,18 +2,11 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
-namespace {
+#include "textio/error_numbers.h"
 
-constexpr unsigned kFileNotFound = 2;
-constexpr unsigned kPathNotFound = 3;
-constexpr unsigned kTooManyOpenFiles = 4;
-constexpr unsigned kAccessDenied = 5;
-constexpr unsigned kDiskFull = 101;
-constexpr unsigned kWriteProtected = 150;
-constexpr unsigned kDeviceFailure = 162;
+namespace {
 
 // True when the folder part of path (the working folder when it has none)
 // exists as a folder: tells "file not found" from "path not found".
@@ -36,7 +29,7 @@ unsigned ErrorNumber(DWORD error, const char* path) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_INVALID_NAME:  // a name no file can have, such as "a?b"
-      return FolderOfPathExists(path) ? kFileNotFound : kPathNotFound;
+      return FolderOfPathExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
@@ -44,22 +37,22 @@ unsigned ErrorNumber(DWORD error, const char* path) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-      return kPathNotFound;
+      return kErrorPathNotFound;
     case ERROR_TOO_MANY_OPEN_FILES:
-      return kTooManyOpenFiles;
+      return kErrorTooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_FILE_READ_ONLY:
-      return kAccessDenied;
+      return kErrorAccessDenied;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return kDiskFull;
+      return kErrorDiskWrite;
     default:
       if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
-        return kWriteProtected + (error - ERROR_WRITE_PROTECT);
+        return kErrorWriteProtected + (error - ERROR_WRITE_PROTECT);
       }
-      return kDeviceFailure;
+      return kErrorDeviceFailure;
   }
 }
 
@@ -82,7 +75,7 @@ unsigned OpenNativeFile(const char* path, NativeOpenMode mode, NativeFile& file)
   if (GetFileInformationByHandle(handle, &info) &&
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     CloseHandle(handle);
-    return kAccessDenied;
+    return kErrorAccessDenied;
   }
   if (mode == NativeOpenMode::kAppend) {
     LARGE_INTEGER end = {};
@@ -119,7 +112,7 @@ unsigned WriteNativeFile(NativeFile& file, const char* bytes, std::size_t count)
     if (!WriteFile(HandleOf(file), bytes, chunk, &written, nullptr)) {
       return ErrorNumber(GetLastError(), "");
     }
-    if (written == 0) return kDiskFull;
+    if (written == 0) return kErrorDiskWrite;
     bytes += written;
     count -= written;
   }
