@@ -1,8 +1,10 @@
 #include "textio/console.h"
 
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "textio/program_stop.h"
@@ -44,6 +46,17 @@ struct ConsoleDevice {
 };
 
 ConsoleDevice device;
+
+// The C runtime's standard streams in binary mode from the start, as on
+// POSIX: what goes through them (--help, --version and the refusals, before
+// any console session) keeps its bytes, "\n" without a CR added. The
+// console itself is written through its handle.
+const bool standardStreamsBinary = [] {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return true;
+}();
 
 // What the session changed, for the session's end and for the control
 // handler when the console window is closed under the program.

@@ -88,6 +88,9 @@ unsigned OpenNativeFile(const char* path, NativeOpenMode mode, NativeFile& file)
   file.handle = reinterpret_cast<std::intptr_t>(handle);
   file.device = info.dwVolumeSerialNumber;
   file.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
+    file.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  }
   return 0;
 }
 
