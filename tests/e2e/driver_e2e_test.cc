@@ -150,6 +150,10 @@ TEST_F(DriverTest, StopsWithTheErrorReport) {
 // message. Either way the run ends with the report of error 101 and never
 // says the file was made.
 TEST_F(DriverTest, FullDiskIsError101) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no link to a full disk here; the Windows program meets one "
+                  "when the Linux runs are replayed under Wine";
+#endif
   std::string manyLines = "25\r\n";
   std::string manyFrames;
   for (int i = 0; i < 400; ++i) {
@@ -173,7 +177,9 @@ TEST_F(DriverTest, FullDiskIsError101) {
     WriteDriverFolder(folder);
     folder.Write("entree/demo.txt", c.caption);
     folder.Write("entree/demo.frm", c.frames);
+#ifndef _WIN32
     ASSERT_EQ(symlink("/dev/full", folder.At("sortie/demo.smi").c_str()), 0);
+#endif
     ProgramRun run = RunProgramIn(folder, "demo\r\n\r\n");
     EXPECT_EQ(run.exitCode, 101);
     // The report ends the console, behind the progress line it cut short.

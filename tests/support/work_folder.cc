@@ -136,6 +136,10 @@ std::string ReadAndRemove(const std::string& path) {
 //   NAME/errors   everything it wrote to standard error
 //   NAME/exit     the exit code
 // NAME is the test's name and the run's number within the test.
+// Links (a full disk behind an output name) are kept as links.
+constexpr fs::copy_options kCopyAsIs =
+    fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+
 class RunRecord {
  public:
   RunRecord(const WorkFolder& folder, std::string_view keyboard,
@@ -146,7 +150,7 @@ class RunRecord {
     path_ = fs::path(root) / RunName();
     fs::remove_all(path_);
     fs::create_directories(path_);
-    fs::copy(folder.path(), path_ / "before", fs::copy_options::recursive);
+    fs::copy(folder.path(), path_ / "before", kCopyAsIs);
     WriteBytes(path_ / "keys", keyboard);
     std::string list;
     for (const std::string& argument : arguments) list += argument + '\0';
@@ -155,7 +159,7 @@ class RunRecord {
 
   void Finish(const ProgramRun& run) const {
     if (path_.empty()) return;
-    fs::copy(folder_.path(), path_ / "after", fs::copy_options::recursive);
+    fs::copy(folder_.path(), path_ / "after", kCopyAsIs);
     WriteBytes(path_ / "console", run.console);
     WriteBytes(path_ / "errors", run.errors);
     WriteBytes(path_ / "exit", std::to_string(run.exitCode) + "\n");
