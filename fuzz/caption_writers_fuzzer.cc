@@ -1,8 +1,8 @@
 // One caption line writer call on a line made from the input, with count its
 // length, against a fixed colour table.
 //
-// Input: byte 0 chooses the writer (mod 3) and the starting colour
-// (/ 3 mod 4), bytes 1 and 2 are j (signed 16-bit, little-endian), the rest
+// Input: byte 0 chooses the writer (mod 3), the starting colour (/ 3 mod 4)
+// and the colour marker (/ 12 mod 2: the byte A7, or C2 A7), bytes 1 and 2 are j (signed 16-bit, little-endian), the rest
 // is the line (cut at 255 bytes; '<' is turned into '{' so that every '<' of
 // the output is the writer's own).
 //
@@ -86,18 +86,19 @@ struct Marks {
   std::vector<Switch> switches;
 };
 
-Marks ReadMarks(std::string_view line) {
+Marks ReadMarks(std::string_view line, std::string_view marker) {
   Marks marks;
   int syllable = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
-    if (c == kColourMarker) {
-      bool persistent = i + 1 < line.size() && line[i + 1] == '+';
-      std::size_t nameStart = i + (persistent ? 2 : 1);
-      std::size_t close = line.find(kColourMarker, nameStart);
+    if (line.substr(i, marker.size()) == marker) {
+      std::size_t after = i + marker.size();
+      bool persistent = after < line.size() && line[after] == '+';
+      std::size_t nameStart = after + (persistent ? 1 : 0);
+      std::size_t close = line.find(marker, nameStart);
       if (close != std::string_view::npos) {
         marks.switches.push_back({std::string(line.substr(nameStart, close - nameStart)), persistent});
-        i = close;
+        i = close + marker.size() - 1;
         continue;
       }
       marks.text.emplace_back(c, syllable);
@@ -178,13 +179,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Table table;
   Writer writer = static_cast<Writer>(data[0] % 3);
   int start = (data[0] / 3) % kColourCount;
+  std::string_view marker =
+      (data[0] / 12) % 2 == 0 ? kColourMarkerSingleByte : kColourMarkerUtf8;
   std::int16_t j = static_cast<std::int16_t>(data[1] | data[2] << 8);
   std::string text(reinterpret_cast<const char*>(data) + 3, size - 3 > 255 ? 255 : size - 3);
   for (char& c : text) {
     if (c == '<') c = '{';
   }
   BoundedString<255> line(text);
-  Marks marks = ReadMarks(text);
+  Marks marks = ReadMarks(text, marker);
 
   const std::string path = ScratchFolder() + "/line.smi";
   BindScratchConsole("\r\n\r\n");
@@ -197,13 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     switch (writer) {
       case Writer::kPlain:
-        WritePlainLine(output, line.view(), table.head, currentColour);
+        WritePlainLine(output, line.view(), marker, table.head, currentColour);
         break;
       case Writer::kSung:
-        WriteSungLine(output, line.view(), j, table.head, currentColour);
+        WriteSungLine(output, line.view(), marker, j, table.head, currentColour);
         break;
       case Writer::kSinging:
-        WriteSingingLine(output, line.view(), j, table.head, currentColour);
+        WriteSingingLine(output, line.view(), marker, j, table.head, currentColour);
         break;
     }
   } catch (const ProgramStop& stop) {

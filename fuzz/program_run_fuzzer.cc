@@ -15,8 +15,9 @@
 // name "k", the optional rate line and two Enters.
 //
 // What must always hold:
-//  - the output starts with the template's head, copied line by line (each
-//    line cut at 150 bytes, CR LF after each, nothing from a 0x1A on), or,
+//  - the output starts with the template's head, copied line by line (its
+//    UTF-8 mark first, each line cut at 150 bytes, CR LF after each, nothing
+//    from a 0x1A on), or,
 //    when the run stopped before the head was complete, is a part of it;
 //  - after the head, every "<SYNC" starts a line and reads "<SYNC Start=",
 //    a time of at least 0 in decimal, "MS><P Class=KRCC>"; every other '<'
@@ -43,20 +44,34 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
+// The file's data: after a UTF-8 mark at its start, up to its first 0x1A.
+std::string_view DataOf(std::string_view file) {
+  if (file.substr(0, 3) == "\xEF\xBB\xBF") file.remove_prefix(3);
+  return file.substr(0, file.find('\x1A'));
+}
+
+// The index after the line end at or after at (CR LF, a lone CR or a lone
+// LF), or text.size().
+std::size_t NextLine(std::string_view text, std::size_t at) {
+  std::size_t end = text.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) return text.size();
+  if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') return end + 2;
+  return end + 1;
+}
+
 // The caption text with every '<' turned into '{', except in physical
 // lines that are exactly "<intro>".
 std::string KeepIntroLines(std::string text) {
-  std::size_t begin = 0;
-  while (begin <= text.size()) {
-    std::size_t end = text.find('\r', begin);
+  std::size_t begin = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", begin);
     if (end == std::string::npos) end = text.size();
-    std::size_t lineStart = begin < end && text[begin] == '\n' ? begin + 1 : begin;
-    if (std::string_view(text).substr(lineStart, end - lineStart) != "<intro>") {
+    if (std::string_view(text).substr(begin, end - begin) != "<intro>") {
       for (std::size_t i = begin; i < end; ++i) {
         if (text[i] == '<') text[i] = '{';
       }
     }
-    begin = end + 1;
+    begin = NextLine(text, begin);
   }
   return text;
 }
@@ -82,21 +97,16 @@ std::vector<std::string> SplitFields(std::string_view bytes) {
   return fields;
 }
 
-// The head as the template copy must write it.
+// The head as the template copy must write it: the template's UTF-8 mark,
+// then its lines, each cut at 150 bytes and ended with CR LF.
 std::string ExpectedHead(std::string_view templ) {
-  std::string head;
-  std::size_t at = 0;
-  auto atEnd = [&] { return at == templ.size() || templ[at] == '\x1A'; };
-  while (!atEnd()) {
-    std::size_t begin = at;
-    while (!atEnd() && templ[at] != '\r') ++at;
-    std::string_view line = templ.substr(begin, at - begin);
-    head += line.substr(0, 150);
+  std::string head = templ.substr(0, 3) == "\xEF\xBB\xBF" ? "\xEF\xBB\xBF" : "";
+  std::string_view data = DataOf(templ);
+  for (std::size_t at = 0; at < data.size(); at = NextLine(data, at)) {
+    std::size_t end = data.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = data.size();
+    head += data.substr(at, end - at).substr(0, 150);
     head += "\r\n";
-    if (at < templ.size() && templ[at] == '\r') {
-      ++at;
-      if (at < templ.size() && templ[at] == '\n') ++at;
-    }
   }
   return head;
 }

@@ -1,5 +1,6 @@
 #include "caption/caption_text.h"
 
+#include "textio/checked_write.h"
 #include "textio/text_bytes.h"
 
 namespace {
@@ -11,17 +12,47 @@ constexpr std::size_t kRateTokenBytes = 64;
 // error report.
 void LoadCaptionText(CaptionText& caption) {
   if (caption.loaded || caption.file.mode != TextFileMode::kReading) return;
+  StopOnUtf16(caption.file);
   // Sized once for the whole file, so the text costs its own size in memory.
   caption.data.reserve(caption.file.native.size);
   ReadAllData(caption.file, caption.data);
   CheckIo();
   caption.loaded = true;
+  caption.firstInvalidUtf8 = FirstInvalidUtf8(caption.data);
+  caption.colourMarker = caption.firstInvalidUtf8 == std::string_view::npos
+                             ? kColourMarkerUtf8
+                             : kColourMarkerSingleByte;
+}
+
+// Line numbers in the file, from 1, for indexes met in increasing order.
+struct LineCounter {
+  explicit LineCounter(std::string_view text) : data(text) {}
+
+  // The number of the line that holds the byte at index at.
+  std::int64_t LineOf(std::size_t at) {
+    for (;;) {
+      std::size_t next = AfterLineEnd(data, lineBegin);
+      if (next > at || next == lineBegin) return number;
+      lineBegin = next;
+      ++number;
+    }
+  }
+
+  std::string_view data;
+  std::size_t lineBegin = 0;
+  std::int64_t number = 1;
+};
+
+Piece CountPiece(std::int64_t count) {
+  return Piece::Number(static_cast<std::int32_t>(count));
 }
 
 // Takes the physical line at reader.next, cut to 250 bytes, and moves past
 // its line end. Returns true when it is an intro line.
 bool TakeSourceLine(CaptionReader& reader) {
   std::size_t length = LineLength(reader.data, reader.next);
+  reader.sourceBegin = reader.next;
+  reader.sourceLength = length;
   if (length > kSourceLineCapacity) length = kSourceLineCapacity;
   reader.sourceLine = reader.data.substr(reader.next, length);
   reader.next = AfterLineEnd(reader.data, reader.next + length);
@@ -131,4 +162,32 @@ CaptionTally TallyCaptionText(const CaptionText& caption) {
     tally.lastLineMarks = line.markCount;
   }
   return tally;
+}
+
+void ShowCaptionTextNotices(const CaptionText& caption) {
+  if (caption.colourMarker == kColourMarkerSingleByte &&
+      caption.data.find(kColourMarkerUtf8) != std::string_view::npos) {
+    LineCounter lines(caption.data);
+    WriteLineChecked(
+        ConsoleOut,
+        {" ** Attention : la ligne ",
+         CountPiece(lines.LineOf(caption.firstInvalidUtf8)),
+         " du fichier \".txt\" n'est pas en UTF-8 :"
+         " seul l'octet A7 marque les couleurs"});
+  }
+  CaptionReader reader(caption);
+  LineCounter lines(caption.data);
+  CaptionLine line;
+  std::size_t lastBegin = std::string_view::npos;
+  while (ReadCaptionLine(reader, line)) {
+    if (reader.sourceBegin == lastBegin) continue;
+    lastBegin = reader.sourceBegin;
+    if (reader.sourceLength <= kSourceLineCapacity) continue;
+    WriteLineChecked(ConsoleOut,
+                     {" ** Attention : la ligne ",
+                      CountPiece(lines.LineOf(reader.sourceBegin)),
+                      " du fichier \".txt\" a ",
+                      CountPiece(static_cast<std::int64_t>(reader.sourceLength)),
+                      " octets : coupee a 250"});
+  }
 }

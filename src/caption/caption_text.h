@@ -9,6 +9,13 @@
 // caption lines. It is read once, whole, into memory, the first time
 // anything reads it; every later reading works on those bytes.
 //
+// Its encoding is decided once, on all of its bytes (after a UTF-8 mark,
+// which the text layer skips): a text that is UTF-8 throughout has the
+// colour marker '\xA7' in its UTF-8 form, the two bytes C2 A7, so that the
+// A7 that ends other characters ("\xC3\xA7" among them) is text; any other
+// text has the single byte A7 as its marker. Text in ASCII reads the same
+// either way. A text in UTF-16 is the handled stop when it is first read.
+//
 // The caption lines. The text from where they begin is a sequence of
 // physical lines, each read cut to 250 bytes. A physical line that is
 // exactly "<intro>" holds no caption line: it marks an intro point before the
@@ -25,6 +32,7 @@
 #include <string_view>
 
 #include "textio/bounded_string.h"
+#include "textio/text_bytes.h"
 #include "textio/text_file.h"
 
 constexpr std::size_t kSourceLineCapacity = 250;
@@ -40,6 +48,10 @@ struct CaptionText {
   // Where the first token ends, and where the caption lines begin.
   std::size_t afterFirstTokenLine = 0;
   std::size_t linesBegin = 0;
+  // Decided on loading: the colour marker of every caption line, and the
+  // index in data of the first byte that is not UTF-8 (npos for UTF-8).
+  std::string_view colourMarker = kColourMarkerSingleByte;
+  std::size_t firstInvalidUtf8 = std::string_view::npos;
 };
 
 // Binds the path and opens the caption text, unchecked; returns the error
@@ -83,6 +95,9 @@ struct CaptionReader {
   std::string_view data;
   std::size_t next;              // index in data of the next physical line
   std::string_view sourceLine;   // the physical line being cut
+  // Where that line begins in data, and its length before the cut.
+  std::size_t sourceBegin = 0;
+  std::size_t sourceLength = 0;
   std::size_t scanPos = 0;       // index in sourceLine of the next byte
   bool started = false;
 };
@@ -100,5 +115,12 @@ struct CaptionTally {
 };
 
 CaptionTally TallyCaptionText(const CaptionText& caption);
+
+// The caption text's notices on the console, before the first SYNC block:
+// one line when a text read with the single-byte marker holds the UTF-8
+// one (it names the first line that is not UTF-8), and one line for every
+// physical line longer than the 250 bytes read of it (its line number in
+// the file and its length). Nothing when the text gives no cause.
+void ShowCaptionTextNotices(const CaptionText& caption);
 
 #endif  // VORNA_CAPTION_CAPTION_TEXT_H_

@@ -13,6 +13,7 @@ using ColourField = BoundedString<6> ColourEntry::*;
 struct LineRendering {
   TextFile& output;
   std::string_view text;  // the caption line
+  std::string_view marker;
   const ColourTable& table;
   ColourEntry& currentColour;
   ColourEntry lineColour;  // the colours in effect from the current byte on
@@ -21,8 +22,10 @@ struct LineRendering {
 };
 
 LineRendering StartLine(TextFile& output, std::string_view line,
-                        const ColourTable& table, ColourEntry& currentColour) {
-  return LineRendering{output, line, table, currentColour, currentColour};
+                        std::string_view marker, const ColourTable& table,
+                        ColourEntry& currentColour) {
+  return LineRendering{output, line, marker, table, currentColour,
+                       currentColour};
 }
 
 // "<font color=#" value ">": the first part's opening tag.
@@ -37,21 +40,27 @@ void WriteBoundary(LineRendering& r, ColourField field) {
 
 void CloseLine(LineRendering& r) { WriteLineChecked(r.output, {"</font>"}); }
 
-// Index of the marker that closes the switch opened at index at, or npos
-// when no closing marker stands among the rendered bytes.
-std::size_t ClosingMarker(std::string_view text, std::size_t at) {
-  std::size_t nameStart = at + 1;
-  if (nameStart < text.size() && text[nameStart] == '+') ++nameStart;
-  return text.find(kColourMarker, nameStart);
+bool MarkerAt(const LineRendering& r, std::size_t at) {
+  return r.text[at] == r.marker[0] &&
+         r.text.compare(at, r.marker.size(), r.marker) == 0;
 }
 
-// The closed switch whose opening marker stands at index at, inside a part
+// Index of the marker that closes the switch opened at index at, or npos
+// when no closing marker stands among the rendered bytes.
+std::size_t ClosingMarker(const LineRendering& r, std::size_t at) {
+  std::size_t nameStart = at + r.marker.size();
+  if (nameStart < r.text.size() && r.text[nameStart] == '+') ++nameStart;
+  return r.text.find(r.marker, nameStart);
+}
+
+// The closed switch whose opening marker begins at index at, inside a part
 // written in the given colour field.
 void SwitchColour(LineRendering& r, std::size_t at, ColourField field) {
+  at += r.marker.size() - 1;  // the marker's last byte
   bool persistent = r.text[at + 1] == '+';
   if (persistent) ++at;
   BoundedString<255> name;
-  ReadColourName(r.text, at, kColourMarker, name);
+  ReadColourName(r.text, at, r.marker, name);
   FindColour(r.table, name, r.lineColour);
   if (persistent) r.currentColour = r.lineColour;
   WriteBoundary(r, field);
@@ -74,8 +83,8 @@ void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
       writeRun();
       if (c == '&' && countsSyllables) ++r.k;
       runStart = ++r.i;
-    } else if (c == kColourMarker) {
-      std::size_t close = ClosingMarker(r.text, r.i);
+    } else if (MarkerAt(r, r.i)) {
+      std::size_t close = ClosingMarker(r, r.i);
       if (close == std::string_view::npos) {
         ++r.i;  // an unclosed marker is text
         continue;
@@ -84,7 +93,7 @@ void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
       FinishWrite(r.output);
       CheckIo();
       SwitchColour(r, r.i, field);
-      runStart = r.i = close + 1;
+      runStart = r.i = close + r.marker.size();
     } else {
       ++r.i;
     }
@@ -102,8 +111,8 @@ constexpr auto AtSyllableMark = [](const LineRendering& r) {
 
 }  // namespace
 
-void ReadColourName(std::string_view line, std::size_t& at, char stop,
-                    BoundedString<255>& name) {
+void ReadColourName(std::string_view line, std::size_t& at,
+                    std::string_view stop, BoundedString<255>& name) {
   std::size_t from = at + 1 < line.size() ? at + 1 : line.size();
   std::size_t end = line.find(stop, from);
   if (end == std::string_view::npos) end = line.size();
@@ -112,16 +121,18 @@ void ReadColourName(std::string_view line, std::size_t& at, char stop,
 }
 
 void WritePlainLine(TextFile& output, std::string_view line,
-                    const ColourTable& table, ColourEntry& currentColour) {
-  LineRendering r = StartLine(output, line, table, currentColour);
+                    std::string_view marker, const ColourTable& table,
+                    ColourEntry& currentColour) {
+  LineRendering r = StartLine(output, line, marker, table, currentColour);
   OpenLine(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
   CloseLine(r);
 }
 
-void WriteSungLine(TextFile& output, std::string_view line, std::int16_t j,
+void WriteSungLine(TextFile& output, std::string_view line,
+                   std::string_view marker, std::int16_t j,
                    const ColourTable& table, ColourEntry& currentColour) {
-  LineRendering r = StartLine(output, line, table, currentColour);
+  LineRendering r = StartLine(output, line, marker, table, currentColour);
   OpenLine(r, &ColourEntry::sung);
   // The part ends right after the (j+1)-th syllable mark, which opens the
   // first syllable left unsung.
@@ -132,9 +143,10 @@ void WriteSungLine(TextFile& output, std::string_view line, std::int16_t j,
   CloseLine(r);
 }
 
-void WriteSingingLine(TextFile& output, std::string_view line, std::int16_t j,
+void WriteSingingLine(TextFile& output, std::string_view line,
+                      std::string_view marker, std::int16_t j,
                       const ColourTable& table, ColourEntry& currentColour) {
-  LineRendering r = StartLine(output, line, table, currentColour);
+  LineRendering r = StartLine(output, line, marker, table, currentColour);
   OpenLine(r, &ColourEntry::sung);
   RenderPart(r, &ColourEntry::sung, true,
              [j](const LineRendering& s) { return s.k >= j; });

@@ -45,6 +45,7 @@ void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
   AssignPath(file, "color.ini");
   OpenRead(file);
   CheckIo();
+  StopOnUtf16(file);
   leadIn = ReadSetting(file);
   pauseThreshold = ReadSetting(file);
 

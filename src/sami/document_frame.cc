@@ -32,6 +32,12 @@ void CopyTemplate(TextFile& out) {
   AssignPath(templateFile, "standard.smi");
   OpenRead(templateFile);
   CheckIo();
+  StopOnUtf16(templateFile);
+  // A template that begins with the UTF-8 mark gives it to the output, where
+  // it tells players the text is UTF-8.
+  if (StartMarkOf(templateFile) == FileStartMark::kUtf8) {
+    WriteChecked(out, {kUtf8Mark});
+  }
   // Empty lines and leading blanks of the template are kept.
   CopyLines<150>(templateFile, out, false);
   CloseFile(templateFile);
@@ -52,6 +58,8 @@ void InsertIntro(TextFile& out, const BoundedString<255>& name) {
     WriteConsoleLine("Fichier \".int\" inexistant");
     return;
   }
+  // The intro's own mark, if any, is skipped and never copied.
+  StopOnUtf16(introFile);
   OpenAppend(out);
   CheckIo();
   WriteLineChecked(out, {});

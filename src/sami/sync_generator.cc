@@ -46,11 +46,14 @@ struct Row {
 // The generator's state for one run. The frame table positions are nodes
 // of the table; the table itself is never changed.
 struct SyncGenerator {
-  SyncGenerator(TextFile& out, const BoundedString<255>& name)
-      : output(out), baseName(name) {}
+  SyncGenerator(TextFile& out, const BoundedString<255>& name,
+                std::string_view marker)
+      : output(out), baseName(name), colourMarker(marker) {}
 
   TextFile& output;
   const BoundedString<255>& baseName;
+  // The caption text's colour marker, as its encoding decided.
+  std::string_view colourMarker;
   ColourTable table = nullptr;
   ColourEntry currentColour;
   // Widened once; every time computation is signed 32-bit.
@@ -83,14 +86,16 @@ void EndOutputLine(SyncGenerator& g) { WriteLineChecked(g.output, {}); }
 void WriteRow(SyncGenerator& g, const Row& row) {
   switch (row.rendering) {
     case Rendering::kPlain:
-      WritePlainLine(g.output, row.line->text, g.table, g.currentColour);
+      WritePlainLine(g.output, row.line->text, g.colourMarker, g.table,
+                     g.currentColour);
       break;
     case Rendering::kSinging:
-      WriteSingingLine(g.output, row.line->text, row.j, g.table,
-                       g.currentColour);
+      WriteSingingLine(g.output, row.line->text, g.colourMarker, row.j,
+                       g.table, g.currentColour);
       break;
     case Rendering::kSung:
-      WriteSungLine(g.output, row.line->text, row.j, g.table, g.currentColour);
+      WriteSungLine(g.output, row.line->text, g.colourMarker, row.j, g.table,
+                    g.currentColour);
       break;
   }
 }
@@ -305,8 +310,11 @@ void WriteLastCaptionLine(SyncGenerator& g) {
 
 void GenerateSync(CaptionText& caption, TextFile& output,
                   FrameTable firstEntry, const BoundedString<255>& baseName) {
-  SyncGenerator g(output, baseName);
+  SyncGenerator g(output, baseName, caption.colourMarker);
   LoadColours(g);
+  // The notices come first: a cut line may explain a frame table that does
+  // not fit.
+  ShowCaptionTextNotices(caption);
   CheckFrameTableLimits(caption, firstEntry);
   OpenAppend(output);
   CheckIo();

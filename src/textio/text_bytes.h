@@ -3,11 +3,14 @@
 
 // The byte conventions of the program's text, shared by the text file layer
 // and by the caption text, which is read whole into memory.
-//  - a line ends at CR; one LF right after that CR belongs to the line end,
-//    a lone LF is an ordinary byte;
+//  - a line ends at CR LF, at a lone CR or at a lone LF; LF followed by CR
+//    is two line ends;
 //  - the byte 0x1A ends the data for good;
 //  - blanks are the bytes of value 0x20 or less, 0x1A excepted: they separate
-//    number tokens, across line ends.
+//    number tokens, across line ends;
+//  - a file may begin with the UTF-8 mark EF BB BF, which is no part of its
+//    data; one that begins with FF FE or FE FF is UTF-16, which the program
+//    does not read.
 
 #include <cstddef>
 #include <string_view>
@@ -15,26 +18,40 @@
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kEndOfFileMark = 0x1A;
+constexpr std::string_view kLineEndBytes = "\r\n";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The colour marker of the caption text, in its two forms: the character
+// '\xA7' of the single-byte code pages, or the same character in UTF-8.
+constexpr std::string_view kColourMarkerSingleByte = "\xA7";
+constexpr std::string_view kColourMarkerUtf8 = "\xC2\xA7";
 
 inline bool IsBlankByte(int b) {
   return b >= 0 && b <= 0x20 && b != kEndOfFileMark;
 }
 
+inline bool IsLineEndByte(int b) { return b == kCr || b == kLf; }
+
+// True when bytes begin with one of the two UTF-16 byte-order marks.
+inline bool BeginsWithUtf16Mark(std::string_view bytes) {
+  return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+
 // In data that holds no 0x1A: the length of the line that starts at begin
-// (up to its CR or the end of data).
+// (up to its CR or LF, or the end of data).
 inline std::size_t LineLength(std::string_view data, std::size_t begin) {
-  std::size_t end = data.find(kCr, begin);
+  std::size_t end = data.find_first_of(kLineEndBytes, begin);
   return (end == std::string_view::npos ? data.size() : end) - begin;
 }
 
 // In data that holds no 0x1A: the index after the line end at or after
-// at (CR, and one LF right after it), or data.size().
+// at (a CR with one LF right after it, a lone CR or a lone LF), or
+// data.size().
 inline std::size_t AfterLineEnd(std::string_view data, std::size_t at) {
-  std::size_t cr = data.find(kCr, at);
-  if (cr == std::string_view::npos) return data.size();
-  ++cr;
-  if (cr < data.size() && data[cr] == kLf) ++cr;
-  return cr;
+  std::size_t end = data.find_first_of(kLineEndBytes, at);
+  if (end == std::string_view::npos) return data.size();
+  if (data[end++] == kCr && end < data.size() && data[end] == kLf) ++end;
+  return end;
 }
 
 // The index of the first byte at or after at that is no blank.
@@ -44,5 +61,11 @@ inline std::size_t AfterBlanks(std::string_view data, std::size_t at) {
   }
   return at;
 }
+
+// The index of the first byte of data that does not begin, or continue, a
+// well-formed UTF-8 character (no overlong forms, no surrogates, nothing
+// beyond U+10FFFF; a character cut by the end of data is not well formed),
+// or npos when all of data is UTF-8.
+std::size_t FirstInvalidUtf8(std::string_view data);
 
 #endif  // VORNA_TEXTIO_TEXT_BYTES_H_

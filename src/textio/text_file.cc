@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "textio/checked_write.h"
 #include "textio/console.h"
 #include "textio/number_syntax.h"
 #include "textio/program_stop.h"
@@ -81,6 +82,8 @@ void OpenWith(TextFile& file, NativeOpenMode how, TextFileMode mode) {
   file.mode = mode;
   file.position = file.fill = 0;
   file.dataEnded = false;
+  file.atFileStart = mode == TextFileMode::kReading;
+  file.startMark = FileStartMark::kNone;
 }
 
 // Reading operations do nothing while an error is pending; on a file that
@@ -103,6 +106,35 @@ bool CanWrite(TextFile& file) {
   return true;
 }
 
+// Reads the next block of a disk file into the buffer from offset at on;
+// false at the end of the file.
+bool ReadBlock(TextFile& file, std::size_t at) {
+  std::size_t got = 0;
+  unsigned error =
+      ReadNativeFile(file.native, file.buffer + at, file.capacity - at, got);
+  file.fill = at + got;
+  if (error != 0) StoreError(error);
+  if (got == 0) file.dataEnded = true;
+  return got > 0;
+}
+
+// The first block of a disk file: at least the three bytes of a mark when
+// the file has them. A UTF-8 mark is skipped; a UTF-16 one is noted and its
+// bytes stay (the readers stop on it before they read them).
+void LookAtFileStart(TextFile& file) {
+  file.atFileStart = false;
+  while (file.fill < kUtf8Mark.size() && pendingIoError == 0 &&
+         ReadBlock(file, file.fill)) {
+  }
+  std::string_view start(file.buffer, file.fill);
+  if (start.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+    file.startMark = FileStartMark::kUtf8;
+    file.position = kUtf8Mark.size();
+  } else if (BeginsWithUtf16Mark(start)) {
+    file.startMark = FileStartMark::kUtf16;
+  }
+}
+
 // Refills an empty read buffer: the next block of a disk file, or the next
 // keyboard line with its CR LF. False at the end of the data.
 bool Refill(TextFile& file) {
@@ -115,13 +147,14 @@ bool Refill(TextFile& file) {
     return true;
   }
   if (file.dataEnded) return false;
-  std::size_t got = 0;
-  unsigned error = ReadNativeFile(file.native, file.buffer, file.capacity, got);
   file.position = 0;
-  file.fill = got;
-  if (error != 0) StoreError(error);
-  if (got == 0) file.dataEnded = true;
-  return got > 0;
+  bool got = ReadBlock(file, 0);
+  if (file.atFileStart) {
+    LookAtFileStart(file);
+    // A file that holds nothing but the mark.
+    if (file.position >= file.fill) return Refill(file);
+  }
+  return got;
 }
 
 // The next byte without consuming it, or kNoByte at the end of the data.
@@ -213,13 +246,14 @@ std::size_t ReadTextBytes(TextFile& file, char* out, std::size_t capacity) {
     std::size_t available = file.fill - file.position;
     if (available > capacity - count) available = capacity - count;
     std::size_t run = 0;
-    while (run < available && begin[run] != kCr && begin[run] != kEndOfFileMark) {
+    while (run < available && !IsLineEndByte(begin[run]) &&
+           begin[run] != kEndOfFileMark) {
       ++run;
     }
     std::memcpy(out + count, begin, run);
     count += run;
     file.position += run;
-    if (run < available) break;  // stopped at CR or 0x1A
+    if (run < available) break;  // stopped at CR, LF or 0x1A
   }
   return count;
 }
@@ -230,21 +264,17 @@ void SkipLine(TextFile& file) {
     if (file.position >= file.fill && !Refill(file)) return;
     const char* begin = file.buffer + file.position;
     std::size_t available = file.fill - file.position;
-    const void* cr = std::memchr(begin, kCr, available);
-    std::size_t beforeCr =
-        cr == nullptr ? available
-                      : static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
-    const void* eof = std::memchr(begin, kEndOfFileMark, beforeCr);
-    if (eof != nullptr) {
-      file.position += static_cast<std::size_t>(static_cast<const char*>(eof) - begin);
-      return;
+    std::size_t run = 0;
+    while (run < available && !IsLineEndByte(begin[run]) &&
+           begin[run] != kEndOfFileMark) {
+      ++run;
     }
-    if (cr != nullptr) {
-      file.position += static_cast<std::size_t>(static_cast<const char*>(cr) - begin) + 1;
-      if (Peek(file) == kLf) ++file.position;
-      return;
-    }
-    file.position = file.fill;
+    file.position += run;
+    if (run == available) continue;
+    if (begin[run] == kEndOfFileMark) return;
+    ++file.position;
+    if (begin[run] == kCr && Peek(file) == kLf) ++file.position;
+    return;
   }
 }
 
@@ -264,6 +294,29 @@ void ReadAllData(TextFile& file, std::string& data) {
     data.append(begin, available);
     file.position = file.fill;
   }
+}
+
+FileStartMark StartMarkOf(TextFile& file) {
+  // Nothing to look at, and no error stored: a file that is not open is met
+  // by the reader's first read.
+  if (file.kind != TextFileKind::kDisk || file.mode != TextFileMode::kReading ||
+      pendingIoError != 0) {
+    return FileStartMark::kNone;
+  }
+  if (file.atFileStart) Peek(file);
+  return file.startMark;
+}
+
+void StopOnUtf16(TextFile& file) {
+  bool utf16 = StartMarkOf(file) == FileStartMark::kUtf16;
+  CheckIo();
+  if (!utf16) return;
+  WriteLineChecked(ConsoleOut, {" ** Erreur : le fichier \"", file.path.view(),
+                                "\" est en UTF-16"});
+  WriteConsoleLine("    enregistrez-le en UTF-8");
+  SkipLine(ConsoleIn);
+  CheckIo();
+  HandledStop();
 }
 
 bool ReadNumberToken(TextFile& file, std::size_t maxBytes,

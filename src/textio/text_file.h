@@ -5,9 +5,11 @@
 // console.
 //
 // Byte conventions, relied on by every reader of the program:
-//  - a line ends at CR; one LF right after that CR belongs to the line end,
-//    a lone LF is an ordinary byte;
+//  - a line ends at CR LF, at a lone CR or at a lone LF (LF then CR is two
+//    line ends);
 //  - the byte 0x1A ends the data for good;
+//  - a disk file opened for reading that begins with the UTF-8 mark
+//    EF BB BF begins its data after the mark;
 //  - number tokens are runs of bytes above 0x20, separated by any bytes of
 //    value 0x20 or less, across line ends;
 //  - output lines end with CR LF; nothing else is converted.
@@ -34,6 +36,8 @@
 
 enum class TextFileMode { kClosed, kReading, kWriting };
 enum class TextFileKind { kDisk, kConsole };
+// What a disk file opened for reading begins with.
+enum class FileStartMark { kNone, kUtf8, kUtf16 };
 
 // The console streams move through buffers of kTextBufferSize bytes (a
 // keyboard line with its line end; one statement's worth of screen output).
@@ -60,6 +64,10 @@ struct TextFile {
   NativeFile native;
   // Reading: the file system has no more bytes to give.
   bool dataEnded = false;
+  // Reading a disk file: its first block is still to be read, and the mark
+  // found at its start once it is.
+  bool atFileStart = false;
+  FileStartMark startMark = FileStartMark::kNone;
   // The bytes in transit, capacity of them: consoleBuffer for a console
   // stream; for a disk file, diskBlock, made at its first open and kept
   // (across closes and reopens) until the TextFile is destroyed.
@@ -86,6 +94,8 @@ void AssignPath(TextFile& file, std::string_view path);
 
 // Opening and closing act even while an error is pending; a failure stores
 // its number, replacing an older one. An open of an open file closes it first
+// (writing its waiting bytes). A disk file opened for reading is looked at
+// when its first block is read: a UTF-8 mark at its start is skipped.
 // (writing its waiting bytes), except as OpenAppend says.
 void OpenRead(TextFile& file);
 void OpenCreate(TextFile& file);
@@ -100,8 +110,20 @@ void OpenCreate(TextFile& file);
 void OpenAppend(TextFile& file);
 void CloseFile(TextFile& file);
 
+// The mark a Reading disk file begins with (its first block is read now if
+// it was not yet); kNone for the console, a file that is not Reading, and
+// while an error is pending.
+FileStartMark StartMarkOf(TextFile& file);
+
+// A Reading disk file that begins with a UTF-16 mark is no text the program
+// reads: the handled stop, with a message that names the file and says to
+// save it as UTF-8, after a wait for Enter. Every reader calls it right
+// after opening, before it writes anything for the file. Checked.
+void StopOnUtf16(TextFile& file);
+
 // Reads the rest of the current line, at most capacity bytes, into out;
-// returns the number of bytes. The CR or 0x1A that stops it stays unread.
+// returns the number of bytes. The CR, LF or 0x1A that stops it stays
+// unread.
 std::size_t ReadTextBytes(TextFile& file, char* out, std::size_t capacity);
 
 template <std::size_t N>
@@ -110,8 +132,8 @@ void ReadText(TextFile& file, BoundedString<N>& result) {
   result.Assign(std::string_view(bytes, ReadTextBytes(file, bytes, N)));
 }
 
-// Moves past the next line end (CR, and one LF right after it); stops in
-// front of a 0x1A and at the end of the data.
+// Moves past the next line end (CR and one LF right after it, or a lone
+// LF); stops in front of a 0x1A and at the end of the data.
 void SkipLine(TextFile& file);
 
 template <std::size_t N>

@@ -76,6 +76,7 @@ std::int32_t ConvertTime(std::int32_t frame, Real48 msPerFrame,
 void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
                      FrameTable& frameTable) {
   Real48 framesPerSecond = RateFromCaptionText(caption);
+  StopOnUtf16(frameFile);
 
   WriteConsoleLine("");
   WriteConsoleLine("--- initialisation du tableau de frame ---");

@@ -78,8 +78,10 @@ TEST_F(CaptionReaderTest, CutsCaptionLines) {
       {"blanks kept first, dropped later",
        "  &a\r\n\r\n \t\r\n\t&b \r\n   \r\n",
        {{"  &a", 4, 1, false}, {"&b ", 3, 1, false}}},
-      {"lone CR ends a line, lone LF does not", "&a\r&b\n&c",
-       {{"&a", 2, 1, false}, {"&b\n&c", 5, 2, false}}},
+      {"lone CR and lone LF end lines", "&a\r&b\n&c",
+       {{"&a", 2, 1, false}, {"&b", 2, 1, false}, {"&c", 2, 1, false}}},
+      {"LF CR, then an intro line", "&a\n\r<intro>\n\n&b",
+       {{"&a", 2, 1, false}, {"", 0, 0, true}, {"&b", 2, 1, false}}},
       {"intro first keeps the next line whole", "<intro>\r\n  &a\r\n",
        {{"  &a", 4, 1, true}}},
       {"intro, then an empty physical line", "&a\r\n<intro>\r\n\r\n&b",
@@ -156,6 +158,89 @@ TEST_F(CaptionReaderTest, TextThatDoesNotOpen) {
     FAIL() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exitCode, 3);
+  }
+}
+
+// The encoding is decided once, on every byte of the data (after the mark,
+// up to a 0x1A): UTF-8 throughout takes C2 A7 as the colour marker,
+// anything else the single byte A7.
+TEST(CaptionEncodingTest, DecidedOnTheWholeText) {
+  const std::size_t kUtf8 = std::string_view::npos;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t firstInvalid;
+  } cases[] = {
+      {"ASCII", "25\r\n&a&b\r\n", kUtf8},
+      {"empty", "", kUtf8},
+      {"UTF-8 with marker and cedilla", "&\xC3\xA7" "a \xC2\xA7" "c\xC2\xA7&b", kUtf8},
+      {"mark, then UTF-8", "\xEF\xBB\xBF&\xC3\xA7" "a", kUtf8},
+      {"four-byte character", "&a\xF0\x9F\x8E\xA4", kUtf8},
+      {"Latin-1", "&\xE7" "a \xA7" "c\xA7", 1},
+      {"one stray byte among UTF-8", "&\xC3\xA7" "a\n&\xE9t\xC3\xA9", 6},
+      {"C2 at the end", "ab\xC2", 2},
+      {"C2 not followed by a continuation", "a\xC2" "b", 1},
+      {"overlong form", "a\xC0\xAF", 1},
+      {"surrogate", "a\xED\xA0\x80", 1},
+      {"beyond U+10FFFF", "a\xF4\x90\x80\x80", 1},
+      {"cut character", "a\xE2\x82", 1},
+      {"after 0x1A nothing counts", "&\xC3\xA7" "a\x1A\xFF", kUtf8},
+  };
+  WorkFolder folder;
+  ScopedConsole console;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("c.txt", c.bytes);
+    CaptionText caption;
+    ASSERT_EQ(OpenCaptionText(caption, folder.At("c.txt")), 0u);
+    BeginCaptionLinesAtStart(caption);
+    EXPECT_EQ(caption.firstInvalidUtf8, c.firstInvalid);
+    EXPECT_EQ(caption.colourMarker, c.firstInvalid == kUtf8
+                                        ? kColourMarkerUtf8
+                                        : kColourMarkerSingleByte);
+  }
+}
+
+// The notices: the UTF-8 marker in a text read byte by byte names the first
+// line that is not UTF-8; every physical line longer than 250 bytes is
+// named with its line number in the file and its length.
+TEST(CaptionNoticesTest, NamesTheLines) {
+  const std::string x300(300, 'x');
+  const std::string x251(251, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string screen;
+  } cases[] = {
+      {"nothing to say", "25\r\n&a\xC2\xA7+c2\xC2\xA7&b\r\n" + std::string(250, 'y'),
+       ""},
+      {"Latin-1 without the UTF-8 marker", "&\xE7" "a \xA7" "c\xA7", ""},
+      {"UTF-8 marker, stray byte on line 4",
+       "25\n&\xC2\xA7" "c2\xC2\xA7" "a\r\n\r\n&\xE9t\xE9\n",
+       " ** Attention : la ligne 4 du fichier \".txt\" n'est pas en UTF-8 :"
+       " seul l'octet A7 marque les couleurs\r\n"},
+      {"long lines, after line ends of every kind",
+       "25\r\n&a\r" + x300 + "\n\n&b\n\r" + x251 + "|&c\r\n" + std::string(250, 'z'),
+       " ** Attention : la ligne 3 du fichier \".txt\" a 300 octets :"
+       " coupee a 250\r\n"
+       " ** Attention : la ligne 7 du fichier \".txt\" a 254 octets :"
+       " coupee a 250\r\n"},
+      {"a mark counts for no line", "\xEF\xBB\xBF" "25\n" + x300,
+       " ** Attention : la ligne 2 du fichier \".txt\" a 300 octets :"
+       " coupee a 250\r\n"},
+  };
+  WorkFolder folder;
+  ScopedConsole console;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console.Rebind();
+    folder.Write("c.txt", c.bytes);
+    CaptionText caption;
+    ASSERT_EQ(OpenCaptionText(caption, folder.At("c.txt")), 0u);
+    ReadFirstCaptionToken(caption);
+    BeginCaptionLinesAfterFirstToken(caption);
+    ShowCaptionTextNotices(caption);
+    EXPECT_EQ(console.Screen(), c.screen);
   }
 }
 

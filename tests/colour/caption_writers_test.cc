@@ -63,13 +63,13 @@ class CaptionWritersTest : public ::testing::Test {
     auto j16 = static_cast<std::int16_t>(j);
     switch (writer) {
       case Writer::kPlain:
-        WritePlainLine(output_, line, table_, current_);
+        WritePlainLine(output_, line, marker_, table_, current_);
         break;
       case Writer::kSung:
-        WriteSungLine(output_, line, j16, table_, current_);
+        WriteSungLine(output_, line, marker_, j16, table_, current_);
         break;
       case Writer::kSinging:
-        WriteSingingLine(output_, line, j16, table_, current_);
+        WriteSingingLine(output_, line, marker_, j16, table_, current_);
         break;
     }
   }
@@ -84,6 +84,7 @@ class CaptionWritersTest : public ::testing::Test {
   ColourEntry marked_ = MakeEntry("x&|y", "111111", "222222", "333333", &c2_);
   ColourTable table_ = &marked_;
   ColourEntry current_ = c1_;
+  std::string_view marker_ = kColourMarkerSingleByte;
 
  private:
 };
@@ -328,7 +329,7 @@ TEST(ReadColourNameTest, CollectsUpToTheStopByte) {
     SCOPED_TRACE(c.line);
     std::size_t at = c.at;
     BoundedString<255> name("old");
-    ReadColourName(c.line, at, kColourMarker, name);
+    ReadColourName(c.line, at, kColourMarkerSingleByte, name);
     EXPECT_EQ(name.str(), c.name);
     EXPECT_EQ(at, c.end);
   }

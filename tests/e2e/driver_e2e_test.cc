@@ -200,7 +200,7 @@ TEST_F(DriverTest, FullDiskIsError101) {
 }
 
 // The head is copied line by line, each line cut at 150 bytes and ended with
-// CR LF; 0x1A ends the template.
+// CR LF; 0x1A ends the template. Its UTF-8 mark begins the output.
 TEST_F(DriverTest, TemplateCopiedLineByLine) {
   const std::string longLine(200, 'L');
   struct Case {
@@ -214,7 +214,12 @@ TEST_F(DriverTest, TemplateCopiedLineByLine) {
       {"no final line end", "<SAMI>\r\n<BODY>", "<SAMI>\r\n<BODY>\r\n"},
       {"a lone CR", "<SAMI>\r<BODY>\r\n", "<SAMI>\r\n<BODY>\r\n"},
       {"0x1A", "<SAMI>\r\n<BO\x1A" "DY>\r\n", "<SAMI>\r\n<BO\r\n"},
-      {"bare LF", "a\nb\nc\n", "a\nb\nc\n\r\n"},
+      {"LF line ends", "a\nb\n\nc\n", "a\r\nb\r\n\r\nc\r\n"},
+      {"LF CR", "a\n\rb", "a\r\n\r\nb\r\n"},
+      // The template's mark goes to the output, not counted in the 150.
+      {"UTF-8 mark", "\xEF\xBB\xBF" + longLine + "\nnext",
+       "\xEF\xBB\xBF" + longLine.substr(0, 150) + "\r\nnext\r\n"},
+      {"mark alone", "\xEF\xBB\xBF", "\xEF\xBB\xBF"},
       {"empty", "", ""},
   };
   for (const Case& c : cases) {

@@ -435,7 +435,9 @@ std::vector<SyncCase> EdgeCases() {
         "<br>\\n ", "",
         Sync(400) + "<font color=#s>b</font><font color=#u></font>",
         "<br>\\n ", "", "", "</body></sami>"},
-       {"& =    1 : +", "& =    0 : ", "& =    1 : +"}},
+       // The cut is told before the first block; the output is as before.
+       {" ** Attention : la ligne 2 du fichier \".txt\" a 300 octets : coupee a 250",
+        "& =    1 : +", "& =    0 : ", "& =    1 : +"}},
 
       // A persistent switch to c2 met in the opening block holds for every
       // later writer call, in every row and line.

@@ -138,8 +138,25 @@ TEST_F(TextFileTest, LineEnds) {
   const LineCase cases[] = {
       {"CR LF", "abc\r\ndef", {"abc", "def"}, true},
       {"lone CR", "abc\rdef", {"abc", "def"}, true},
-      {"lone LF is a character", "abc\ndef", {"abc\ndef", ""}, true},
-      {"LF before CR", "abc\n\rdef", {"abc\n", "def"}, true},
+      {"lone LF", "abc\ndef", {"abc", "def", ""}, true},
+      {"LF CR is two line ends", "abc\n\rdef", {"abc", "", "def"}, true},
+      {"mixed in one file", "a\r\nb\nc\rd\n\re\r\r\nf",
+       {"a", "b", "c", "d", "", "e", "", "f", ""}, true},
+      {"only line ends", "\n\r\n\r\n\n", {"", "", "", "", ""}, true},
+      {"LF across the block edge", x127 + "\ndef", {x127, "def"}, true},
+      {"CR at the block edge, LF in the next", std::string(127, 'q') + "\r\nz",
+       {std::string(127, 'q'), "z"}, true},
+      {"mark then CR LF", "\xEF\xBB\xBF" "abc\r\ndef", {"abc", "def"}, true},
+      {"mark then CR", "\xEF\xBB\xBF" "abc\rdef", {"abc", "def"}, true},
+      {"mark then LF", "\xEF\xBB\xBF" "abc\ndef", {"abc", "def"}, true},
+      {"mark then LF CR", "\xEF\xBB\xBF\n\rdef", {"", "", "def"}, true},
+      {"mark then a line end", "\xEF\xBB\xBF\r\nabc", {"", "abc"}, true},
+      {"mark alone", "\xEF\xBB\xBF", {"", ""}, true},
+      {"mark then 0x1A", "\xEF\xBB\xBF\x1A" "abc", {"", ""}, true},
+      {"a mark later in the file is data", "a\n\xEF\xBB\xBF" "b",
+       {"a", "\xEF\xBB\xBF" "b"}, true},
+      {"part of a mark is data", "\xEF\xBB" "a", {"\xEF\xBB" "a"}, true},
+      {"LF then 0x1A", "abc\n\x1A" "def\n", {"abc", "", ""}, true},
       {"empty line between", "abc\r\n\r\ndef\r\n", {"abc", "", "def"}, true},
       {"CR then CR LF", "abc\r\r\ndef", {"abc", "", "def"}, true},
       {"CR LF across the block edge", edge + "\r\ndef",
@@ -158,6 +175,51 @@ TEST_F(TextFileTest, LineEnds) {
     EXPECT_EQ(EndOfData(in), c.endAfter);
     EXPECT_EQ(TakeIoError(), 0u);
   }
+}
+
+// The mark at a file's start: skipped before numbers and lines alike, told
+// apart from UTF-16, looked at again by every OpenRead, and not looked at
+// while an error is pending.
+TEST_F(TextFileTest, StartMarks) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    FileStartMark mark;
+    std::int32_t firstNumber;
+  } cases[] = {
+      {"none", "12\n34", FileStartMark::kNone, 12},
+      {"UTF-8", "\xEF\xBB\xBF" "12\n34", FileStartMark::kUtf8, 12},
+      {"UTF-16 LE", "\xFF\xFE" "1\0", FileStartMark::kUtf16, 0},
+      {"UTF-16 BE", "\xFE\xFF\0" "1", FileStartMark::kUtf16, 0},
+      {"empty", "", FileStartMark::kNone, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFile in;
+    OpenWith(in, "marked.txt", c.bytes);
+    EXPECT_EQ(StartMarkOf(in), c.mark);
+    EXPECT_EQ(ReadInt32(in), c.firstNumber);
+    TakeIoError();  // UTF-16 bytes are no number
+    OpenRead(in);   // from the start again
+    EXPECT_EQ(StartMarkOf(in), c.mark);
+    EXPECT_EQ(ReadInt32(in), c.firstNumber);
+    TakeIoError();
+  }
+
+  TextFile in;
+  OpenWith(in, "marked.txt", "\xEF\xBB\xBF" "7\r\n");
+  pendingIoError = 106;
+  EXPECT_EQ(StartMarkOf(in), FileStartMark::kNone);
+  EXPECT_EQ(ReadInt32(in), 0);
+  EXPECT_EQ(TakeIoError(), 106u);
+  EXPECT_EQ(StartMarkOf(in), FileStartMark::kUtf8);
+  EXPECT_EQ(ReadInt32(in), 7);
+
+  // A file that is not open has no mark, and looking stores no error.
+  TextFile closed;
+  AssignPath(closed, "marked.txt");
+  EXPECT_EQ(StartMarkOf(closed), FileStartMark::kNone);
+  EXPECT_EQ(TakeIoError(), 0u);
 }
 
 TEST_F(TextFileTest, CapacityCutsOnlyTheCurrentLine) {

@@ -127,7 +127,9 @@ TEST(FrameTableTest, FrameListReading) {
       {"10 20 this is ignored\r\n30 40", {{400, 800}, {1200, 1600}}},
       {"10\r\n20 30\r\n40 50\r\n", {{400, 800}, {1600, 2000}}},
       {"10 20\r\n10", {{400, 800}, {801, 802}}},  // finish 0 at the end
-      {"10 20\n30 40\n", {{400, 800}}},  // LF alone ends no line
+      {"10 20 x\n30 40\n", {{400, 800}, {1200, 1600}}},
+      {"10 20 x\n\r30 40", {{400, 800}, {1200, 1600}}},
+      {"\xEF\xBB\xBF" "10 20\n30 40", {{400, 800}, {1200, 1600}}},
       {"10 20\r\n\x1A" "30 40\r\n", {{400, 800}}},
       {"\r\n\r\n \t\r\n10 20\r\n\r\n", {{400, 800}}},
       {"10 20\r30 40\r", {{400, 800}, {1200, 1600}}},
@@ -157,7 +159,10 @@ TEST(FrameTableTest, RateFromTheCaptionText) {
       {"-25\r\nla la\r\n", "-2.5000000000E+01", "la la"},
       {"2.5E1\r\nla la\r\n", " 2.5000000000E+01", "la la"},
       {"25", " 2.5000000000E+01", ""},
-      {"25\nla la\n", " 2.5000000000E+01", ""},  // the skip eats LF lines
+      {"25\nla la\n", " 2.5000000000E+01", "la la"},
+      {"25 fps\rla la", " 2.5000000000E+01", "la la"},
+      {"\xEF\xBB\xBF" "25\r\nla la", " 2.5000000000E+01", "la la"},
+      {"\xEF\xBB\xBF\n25\nla la", " 2.5000000000E+01", "la la"},
   };
   for (const Case& c : cases) {
     Outcome out = Build({.caption = c.caption, .frames = "10 20\r\n"});
