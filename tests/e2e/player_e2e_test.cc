@@ -333,6 +333,7 @@ class PlayerTest : public ::testing::Test {
                               input);
     EXPECT_EQ(convert.exitCode, 0);
     EXPECT_EQ(convert.err, "") << "ffmpeg complained about the file";
+    lastAss_ = convert.out;
     std::vector<AssEvent> events = ParseAss(convert.out);
     ASSERT_EQ(events.size(), blocks.size()) << convert.out;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -346,6 +347,7 @@ class PlayerTest : public ::testing::Test {
 
   std::string ffprobe_;
   std::string ffmpeg_;
+  std::string lastAss_;  // the ASS that ExpectPlayerReads converted last
 };
 
 // --- The cases -----------------------------------------------------------
@@ -377,7 +379,14 @@ TEST_F(PlayerTest, Sample) {
   std::string smi = Produce(folder, "demo");
   ExpectPlayerReads(folder, smi);
   // The sample's intro block is a SYNC block of its own, at 0.
-  EXPECT_NE(smi.find("<SYNC Start=0><P Class=KRCC>Frere Jacques"), std::string::npos);
+  EXPECT_NE(smi.find("<SYNC Start=0><P Class=KRCC>Fr\xC3\xA8re Jacques"), std::string::npos);
+  // The sample is UTF-8 with the UTF-8 colour marker: no byte of a marker
+  // reaches the output, and FFmpeg keeps every accent, "\xC3\xA7" among them.
+  EXPECT_EQ(smi.find("\xC2\xA7"), std::string::npos);
+  for (const char* word : {"Fr\xC3\xA8re Jacques", "\xC3\x87" "a sonne",
+                           "le gar\xC3\xA7on s'\xC3\xA9veille"}) {
+    EXPECT_NE(lastAss_.find(word), std::string::npos) << word;
+  }
 }
 
 struct PlayerCase {
