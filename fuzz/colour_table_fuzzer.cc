@@ -1,8 +1,9 @@
 // LoadColourTable on the input as "color.ini" in a scratch working folder,
 // against a reference reading of the same bytes:
-//  - lines end at CR (one LF right after it belongs to the line end), a
-//    0x1A or the end of the bytes ends the data, a last line without its
-//    line end still counts;
+//  - a UTF-8 mark at the start is skipped; a UTF-16 mark there is the
+//    handled stop that names the file;
+//  - lines end at CR LF, a lone CR or a lone LF, a 0x1A or the end of the
+//    bytes ends the data, a last line without its line end still counts;
 //  - leadIn and pauseThreshold are the low 16 bits of the next number token
 //    (at most 32 bytes, after any bytes of 0x20 or less), 0 at the end of
 //    the data; the rest of the token's line is skipped; an invalid token is
@@ -46,13 +47,14 @@ struct Reference {
 
 class Reader {
  public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  explicit Reader(std::string_view bytes)
+      : bytes_(bytes), at_(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0) {}
 
   bool AtEnd() const { return at_ == bytes_.size() || bytes_[at_] == '\x1A'; }
 
   std::string Line(std::size_t capacity) {
     std::size_t begin = at_;
-    while (!AtEnd() && bytes_[at_] != '\r') ++at_;
+    while (!AtEnd() && bytes_[at_] != '\r' && bytes_[at_] != '\n') ++at_;
     std::string line(bytes_.substr(begin, at_ - begin));
     if (line.size() > capacity) line.resize(capacity);
     SkipLineEnd();
@@ -60,7 +62,7 @@ class Reader {
   }
 
   void SkipLine() {
-    while (!AtEnd() && bytes_[at_] != '\r') ++at_;
+    while (!AtEnd() && bytes_[at_] != '\r' && bytes_[at_] != '\n') ++at_;
     SkipLineEnd();
   }
 
@@ -83,11 +85,13 @@ class Reader {
     if (at_ < bytes_.size() && bytes_[at_] == '\r') {
       ++at_;
       if (at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
+    } else if (at_ < bytes_.size() && bytes_[at_] == '\n') {
+      ++at_;
     }
   }
 
   std::string_view bytes_;
-  std::size_t at_ = 0;
+  std::size_t at_;
 };
 
 Reference ReadReference(std::string_view bytes) {
@@ -143,6 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     LoadColourTable(table, leadIn, pauseThreshold);
   } catch (const ProgramStop& stop) {
+    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    if (utf16) {
+      if (stop.exitCode != 0 ||
+          ConsoleOutput().rfind(" ** Erreur : le fichier \"color.ini\" est en UTF-16\r\n", 0) != 0) {
+        FuzzFailure("the UTF-16 stop; console: " + Escaped(ConsoleOutput()), bytes);
+      }
+      return 0;
+    }
     if (!reference.invalidNumber || stop.exitCode != static_cast<int>(kErrorInvalidNumber)) {
       FuzzFailure("LoadColourTable stops with " + std::to_string(stop.exitCode) +
                       "; console: " + Escaped(ConsoleOutput()),

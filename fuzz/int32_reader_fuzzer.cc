@@ -98,7 +98,8 @@ void CheckFileReads(std::string_view bytes) {
   TextFile file;
   OpenScratchForReading("numbers", bytes, file);
 
-  std::size_t at = 0;
+  // A UTF-8 mark at the start is no part of the data.
+  std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   for (std::size_t reads = 0; reads <= bytes.size() + 1; ++reads) {
     while (at < bytes.size() && IsTokenSeparator(static_cast<unsigned char>(bytes[at]))) ++at;
     bool referenceEnd = at == bytes.size() || bytes[at] == '\x1A';
