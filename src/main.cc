@@ -18,6 +18,7 @@ void Print(std::FILE* stream, std::string_view text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  OpenClosedStandardStreams();
   // Answered before the console is bound: no screen clear, no dialogue and
   // no file touched.
   const CommandLine command = ParseCommandLine(argc, argv);

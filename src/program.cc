@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "colour/colour_table.h"
 #include "sami/document_frame.h"
 #include "sami/sync_generator.h"
 #include "textio/checked_write.h"
@@ -29,6 +30,24 @@ unsigned OpenSource(TextFile& file, const BoundedString<60>& path) {
   return TakeIoError();
 }
 
+// Writing the output must destroy none of the run's inputs: an output path
+// that names one of them (the same file, whatever the path) is the handled
+// stop, before anything is created or written. The inputs opened later are
+// looked up by their paths; the template and the intro file are checked once
+// more when they are opened.
+void StopIfOutputIsAnInput(const CaptionText& caption, const TextFile& frameFile,
+                           const TextFile& outputFile,
+                           const BoundedString<255>& baseName) {
+  std::string_view output = outputFile.path.view();
+  for (const TextFile* input : {&caption.file, &frameFile}) {
+    if (IsFileAtPath(*input, output)) StopOnOutputIsInput(output, input->path.view());
+  }
+  const BoundedString<kMaxPathLength> introPath(IntroPath(baseName).view());
+  for (std::string_view input : {introPath.view(), kColourTablePath, kTemplatePath}) {
+    if (PathsNameOneFile(input, output)) StopOnOutputIsInput(output, input);
+  }
+}
+
 // The program's three files, the base name and the frame table, held for
 // the whole run.
 struct RunState {
@@ -51,7 +70,8 @@ void RunPhases(RunState& run, std::optional<std::string_view> givenName) {
   CloseCaptionText(run.caption);
   CloseFile(run.frameFile);
   CheckIo();
-  CloseFile(run.outputFile);
+  // Only now does the new output take the place of the file at its path.
+  CommitFile(run.outputFile);
   CheckIo();
 }
 
@@ -118,25 +138,26 @@ void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     HandledStop();
   }
   AssignPath(outputFile, SourcePath("sortie/", baseName, ".smi").view());
-  OpenCreate(outputFile);
+  StopIfOutputIsAnInput(caption, frameFile, outputFile, baseName);
+  // The output is written aside and replaces the file at its path only when
+  // the run completes: a run that stops leaves that file as it was.
+  OpenReplacement(outputFile);
   CheckIo();
 }
 
 int RunProgram(std::optional<std::string_view> givenName) {
   RunState run;
+  // After a stop the output's temporary file is removed when run goes out
+  // of scope; the file at the output's path is left as it was.
   try {
     RunPhases(run, givenName);
     return 0;
   } catch (const ProgramStop& stop) {
-    // The output is incomplete after an early stop; its waiting bytes still
-    // go out, so it shows how far the run got.
-    FlushWaiting(run.outputFile);
     return stop.exitCode;
   } catch (const std::bad_alloc&) {
     try {
       ErrorStop(kErrorOutOfMemory);
     } catch (const ProgramStop& stop) {
-      FlushWaiting(run.outputFile);
       return stop.exitCode;
     }
   }

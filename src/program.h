@@ -9,9 +9,11 @@
 #include "textio/text_file.h"
 
 // The program: banner, source dialogue, template copy, frame table,
-// generation, closes. Returns the exit code: 0 after a complete run or a
-// handled stop, the error number after an error report, 255 after a break.
-// A given name answers the source dialogue's first question.
+// generation, closes. Returns the exit code: 0 after a complete run (and
+// only then), 1 after a handled stop, the error number after an error
+// report, 255 after a break. The output replaces sortie/NAME.smi only when
+// the run completes. A given name answers the source dialogue's first
+// question.
 // REQUIRES: the console is bound (a ConsoleSession, or BindConsole).
 int RunProgram(std::optional<std::string_view> givenName = std::nullopt);
 
@@ -20,9 +22,10 @@ void ShowBanner();
 
 // The source dialogue: asks for the base name until the caption text opens
 // (or fails otherwise than "not found"), opens the frame list, creates the
-// output. A given name is the first answer, shown after the input marker as
-// the keyboard's echo shows a typed one; the questions after it read the
-// keyboard. Does not return when the frame list is missing.
+// output's temporary file. A given name is the first answer, shown after
+// the input marker as the keyboard's echo shows a typed one; the questions
+// after it read the keyboard. Does not return when the frame list is
+// missing or the output path names one of the run's inputs.
 void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
                      TextFile& outputFile, BoundedString<255>& baseName,
                      std::optional<std::string_view> givenName = std::nullopt);

@@ -1,6 +1,7 @@
 #include "caption/caption_text.h"
 
 #include "textio/checked_write.h"
+#include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 
 namespace {
@@ -157,6 +158,7 @@ CaptionTally TallyCaptionText(const CaptionText& caption) {
   CaptionReader reader(caption);
   CaptionLine line;
   while (ReadCaptionLine(reader, line)) {
+    ActOnBreak();
     ++tally.lineCount;
     tally.markCount += line.markCount;
     tally.lastLineMarks = line.markCount;

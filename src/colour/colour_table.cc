@@ -42,7 +42,7 @@ bool ReadColourValues(TextFile& file, ColourEntry& record) {
 void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
                      std::int16_t& pauseThreshold) {
   TextFile file;
-  AssignPath(file, "color.ini");
+  AssignPath(file, kColourTablePath);
   OpenRead(file);
   CheckIo();
   StopOnUtf16(file);

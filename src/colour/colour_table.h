@@ -2,6 +2,7 @@
 #define VORNA_COLOUR_COLOUR_TABLE_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "textio/bounded_string.h"
 
@@ -14,6 +15,9 @@ struct ColourEntry {
   BoundedString<6> sung;
   ColourEntry* next = nullptr;
 };
+
+// The colour file, in the working folder.
+constexpr std::string_view kColourTablePath = "color.ini";
 
 // The chain of entries, last defined first; null when empty. Entries live
 // until the program ends.
@@ -36,7 +40,7 @@ void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
 // Copies the entry named name (exact bytes, case-sensitive), next included,
 // into result. An unknown name is the unknown-colour stop: the message
 // " ** Erreur : Couleur inconnue : " + name (cut to 255 bytes in all) and a
-// line end on ConsoleOut, a wait for Enter on ConsoleIn, exit code 0.
+// line end on ConsoleOut, a wait for Enter on ConsoleIn, exit code 1.
 void FindColour(const ColourTable& table, const BoundedString<255>& name,
                 ColourEntry& result);
 

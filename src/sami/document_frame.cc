@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "textio/checked_write.h"
+#include "textio/program_stop.h"
 
 namespace {
 
@@ -23,15 +24,43 @@ void CopyLines(TextFile& from, TextFile& out, bool skipBlanks) {
   }
 }
 
+// The template and the intro file are opened after the output; one that
+// has become the output since the source dialogue looked is not copied.
+void StopIfItIsTheOutput(const TextFile& input, const TextFile& out) {
+  if (IsSameFile(input, out) || IsFileAtPath(input, out.path.view())) {
+    StopOnOutputIsInput(out.path.view(), input.path.view());
+  }
+}
+
 }  // namespace
+
+BoundedString<255> IntroPath(const BoundedString<255>& name) {
+  BoundedString<255> path("entree/");
+  path.Append(name.view());
+  path.Append(".int");
+  return path;
+}
+
+void StopOnOutputIsInput(std::string_view output, std::string_view input) {
+  BoundedString<255> message(" ** Erreur : le fichier de sortie \"");
+  message.Append(output);
+  message.Append("\" est aussi le fichier source \"");
+  message.Append(input);
+  message.Append("\"");
+  WriteConsoleLine(message.view());
+  SkipLine(ConsoleIn);
+  CheckIo();
+  HandledStop();
+}
 
 void CopyTemplate(TextFile& out) {
   WriteConsoleLine("");
   WriteConsoleLine("--- ecriture de la base du fichier \"smi\" --- ");
   TextFile templateFile;
-  AssignPath(templateFile, "standard.smi");
+  AssignPath(templateFile, kTemplatePath);
   OpenRead(templateFile);
   CheckIo();
+  StopIfItIsTheOutput(templateFile, out);
   StopOnUtf16(templateFile);
   // A template that begins with the UTF-8 mark gives it to the output, where
   // it tells players the text is UTF-8.
@@ -47,17 +76,15 @@ void CopyTemplate(TextFile& out) {
 }
 
 void InsertIntro(TextFile& out, const BoundedString<255>& name) {
-  BoundedString<255> path("entree/");
-  path.Append(name.view());
-  path.Append(".int");
   TextFile introFile;
-  AssignPath(introFile, path.view());
+  AssignPath(introFile, IntroPath(name).view());
   OpenRead(introFile);
   if (TakeIoError() == kErrorFileNotFound) {
     WriteConsoleLine("");
     WriteConsoleLine("Fichier \".int\" inexistant");
     return;
   }
+  StopIfItIsTheOutput(introFile, out);
   // The intro's own mark, if any, is skipped and never copied.
   StopOnUtf16(introFile);
   OpenAppend(out);

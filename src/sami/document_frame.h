@@ -1,15 +1,33 @@
 #ifndef VORNA_SAMI_DOCUMENT_FRAME_H_
 #define VORNA_SAMI_DOCUMENT_FRAME_H_
 
+#include <string_view>
+
 #include "textio/bounded_string.h"
 #include "textio/text_file.h"
 
+// The head of every output, in the working folder.
+constexpr std::string_view kTemplatePath = "standard.smi";
+
+// The intro file of a base name: "entree/" + name + ".int".
+BoundedString<255> IntroPath(const BoundedString<255>& name);
+
+// The stop for an output that is one of the run's inputs (writing it would
+// destroy the input, or copy the output into itself): the message
+//   " ** Erreur : le fichier de sortie \"OUTPUT\" est aussi le fichier source \"INPUT\""
+// a wait for Enter, exit code 1.
+[[noreturn]] void StopOnOutputIsInput(std::string_view output,
+                                      std::string_view input);
+
 // Copies every line of "standard.smi" into out (lines cut at 150 bytes).
+// A template that is the output (its temporary file or the file at its path)
+// is the stop above.
 void CopyTemplate(TextFile& out);
 
 // Writes one intro block, the lines of entree/<name>.int without blank lines
 // or leading blanks between two pairs of empty lines; reports a missing
-// intro file on the console and writes nothing then.
+// intro file on the console and writes nothing then. An intro file that is
+// the output is the stop above.
 void InsertIntro(TextFile& out, const BoundedString<255>& name);
 
 // Writes an empty line and "</body></sami>".

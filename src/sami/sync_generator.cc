@@ -166,7 +166,10 @@ void ShowSyllableDone() { WriteChecked(ConsoleOut, {"+"}); }
 
 std::int64_t CountEntries(FrameTable entry) {
   std::int64_t count = 0;
-  for (; entry != nullptr; entry = entry->next) ++count;
+  for (; entry != nullptr; entry = entry->next) {
+    ActOnBreak();
+    ++count;
+  }
   return count;
 }
 

@@ -16,8 +16,20 @@
 // line, once; the next one ends the program as the break does.
 //
 // Break: Ctrl-C (SIGINT; on Windows also Ctrl-Break) sets breakRequested.
+//
+// Ending signals (SIGTERM, SIGHUP, SIGQUIT; on Windows the console's close,
+// log-off and shut-down events): the console output still waiting goes out,
+// the temporary output file is removed, the terminal's settings are given
+// back, then the signal ends the program. A file-size limit (SIGXFSZ) is
+// ignored: the write fails and reports a full disk.
 
 #include <cstddef>
+
+// Opens the null device on each of the standard input, output and error
+// streams that is closed, so that a closed input is an input that has ended,
+// a closed output takes what is shown, and no file of the program's own takes
+// their places. Called first thing, before the session.
+void OpenClosedStandardStreams();
 
 // Puts the terminal (if any) into key mode and installs the signal handlers;
 // the destructor restores the terminal's settings and the handlers. One

@@ -73,17 +73,51 @@ void DrainBreakPipe() {
   }
 }
 
+// Writes what it can of bytes, with write alone (safe in a signal handler).
+void WriteAllNow(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = write(fd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+// SIGTERM, SIGHUP, SIGQUIT: the console output still waiting goes out, the
+// temporary output is removed, the terminal's settings are given back, and
+// the signal ends the program as it would have without the handler.
 void OnFatalSignal(int signalNumber) {
+  std::size_t held = device.heldFill;
+  if (held > sizeof device.held) held = sizeof device.held;
+  WriteAllNow(device.outFd, device.held, held);
+  device.heldFill = 0;
+  std::size_t waiting = ConsoleOut.fill;
+  if (waiting > sizeof ConsoleOut.buffer) waiting = sizeof ConsoleOut.buffer;
+  WriteAllNow(device.outFd, ConsoleOut.buffer, waiting);
+  ConsoleOut.fill = 0;
+  RemoveNativeTemporaryNow();
   if (terminalSaved) tcsetattr(device.inFd, TCSANOW, &savedTerminal);
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
+}
+
+// Moves a descriptor of the program's own out of 0 to 2, which belong to
+// the standard streams.
+int AboveStandardStreams(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(fd);
+  return moved;
 }
 
 void WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t written = write(fd, bytes, count);
     if (written < 0) {
-      if (errno == EINTR) continue;
+      // A break while the console is slow to take the output: the rest of
+      // this output gives way to the break's stop.
+      if (errno == EINTR && !breakRequested) continue;
       return;  // a console that cannot show its output is not an error
     }
     bytes += written;
@@ -177,16 +211,23 @@ ConsoleSession::ConsoleSession(int inFd, int outFd) {
   breakAction.sa_handler = OnBreak;
   sigemptyset(&breakAction.sa_mask);
   breakAction.sa_flags = 0;  // no SA_RESTART: a break ends a waiting read
-  if (breakPipe[0] < 0 && pipe2(breakPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+  if (breakPipe[0] < 0 && pipe2(breakPipe, O_NONBLOCK | O_CLOEXEC) == 0) {
+    breakPipe[0] = AboveStandardStreams(breakPipe[0]);
+    breakPipe[1] = AboveStandardStreams(breakPipe[1]);
+  }
+  if (breakPipe[0] < 0 || breakPipe[1] < 0) {
     breakPipe[0] = breakPipe[1] = -1;  // the flag alone still works
   }
   sigaction(SIGINT, &breakAction, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit makes the write fail (error 101) instead of killing
+  // the program without a report.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGTERM, OnFatalSignal);
+  signal(SIGHUP, OnFatalSignal);
+  signal(SIGQUIT, OnFatalSignal);
   if (device.inTerminal && tcgetattr(inFd, &savedTerminal) == 0) {
     terminalSaved = 1;
-    signal(SIGTERM, OnFatalSignal);
-    signal(SIGHUP, OnFatalSignal);
-    signal(SIGQUIT, OnFatalSignal);
     struct termios keys = savedTerminal;
     keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
     keys.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
@@ -203,18 +244,28 @@ ConsoleSession::ConsoleSession(int inFd, int outFd) {
 
 ConsoleSession::~ConsoleSession() {
   PassHeldOutput();
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
+  signal(SIGQUIT, SIG_DFL);
   if (terminalSaved) {
     tcsetattr(device.inFd, TCSANOW, &savedTerminal);
     terminalSaved = 0;
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
   }
   signal(SIGINT, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
   if (breakPipe[0] >= 0) {
     close(breakPipe[0]);
     close(breakPipe[1]);
     breakPipe[0] = breakPipe[1] = -1;
+  }
+}
+
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is fd itself: the ones below it are open.
+    int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) close(opened);
   }
 }
 

@@ -85,6 +85,9 @@ void RestoreConsole() {
   }
 }
 
+// Defined below; the control handler passes the held output on too.
+void PassHeldOutput();
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     breakRequested = 1;
@@ -93,7 +96,10 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     return TRUE;
   }
   // The window is closed, the user logs off or the system shuts down: the
-  // process ends after this, without unwinding.
+  // process ends after this, without unwinding. The console output still
+  // waiting goes out and the temporary output is removed first.
+  PassHeldOutput();
+  RemoveNativeTemporaryNow();
   RestoreConsole();
   return FALSE;
 }
@@ -288,6 +294,17 @@ ConsoleSession::~ConsoleSession() {
   if (breakEvent != nullptr) {
     CloseHandle(breakEvent);
     breakEvent = nullptr;
+  }
+}
+
+void OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) != -1) continue;
+    int opened = _open("NUL", _O_RDWR | _O_BINARY);
+    if (opened >= 0 && opened != fd) {
+      _dup2(opened, fd);
+      _close(opened);
+    }
   }
 }
 

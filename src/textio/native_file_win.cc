@@ -60,6 +60,57 @@ HANDLE HandleOf(const NativeFile& file) {
   return reinterpret_cast<HANDLE>(file.handle);
 }
 
+// The temporary file's path, kept where the console's control handler can
+// reach it without allocating.
+char temporaryPath[512];
+volatile LONG temporaryExists = 0;
+
+void NoteIdentity(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info,
+                  NativeFile& file) {
+  file.handle = reinterpret_cast<std::intptr_t>(handle);
+  file.device = info.dwVolumeSerialNumber;
+  file.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
+    file.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  }
+}
+
+// Checks path as an open for writing would, without opening it: 0 when it
+// does not exist or may be written, else the error number an open gives.
+unsigned CheckWritable(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : ErrorNumber(error, path);
+  }
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return kErrorAccessDenied;
+  }
+  return 0;
+}
+
+// "folder/.name.XXXXXX" for "folder/name"; false when it does not fit.
+bool MakeTemporaryName(const char* finalPath, unsigned long long seed) {
+  static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::size_t folderLength = 0;
+  std::size_t length = 0;
+  for (; finalPath[length] != '\0'; ++length) {
+    if (finalPath[length] == '/' || finalPath[length] == '\\') folderLength = length + 1;
+  }
+  if (length + 9 > sizeof temporaryPath) return false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < folderLength; ++i) temporaryPath[at++] = finalPath[i];
+  temporaryPath[at++] = '.';
+  for (std::size_t i = folderLength; i < length; ++i) temporaryPath[at++] = finalPath[i];
+  temporaryPath[at++] = '.';
+  for (int i = 0; i < 6; ++i) {
+    temporaryPath[at++] = kSymbols[seed % (sizeof kSymbols - 1)];
+    seed /= sizeof kSymbols - 1;
+  }
+  temporaryPath[at] = '\0';
+  return true;
+}
+
 }  // namespace
 
 unsigned OpenNativeFile(const char* path, NativeOpenMode mode, NativeFile& file) {
@@ -85,13 +136,69 @@ unsigned OpenNativeFile(const char* path, NativeOpenMode mode, NativeFile& file)
       return error;
     }
   }
-  file.handle = reinterpret_cast<std::intptr_t>(handle);
-  file.device = info.dwVolumeSerialNumber;
-  file.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  if (GetFileType(handle) == FILE_TYPE_DISK) {
-    file.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  }
+  NoteIdentity(handle, info, file);
   return 0;
+}
+
+unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file) {
+  file = NativeFile{};
+  if (unsigned error = CheckWritable(finalPath); error != 0) return error;
+  LARGE_INTEGER now = {};
+  QueryPerformanceCounter(&now);
+  unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) ^
+                            (static_cast<unsigned long long>(GetCurrentProcessId()) << 20);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!MakeTemporaryName(finalPath, seed)) return kErrorPathNotFound;
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    HANDLE handle = CreateFileA(temporaryPath, GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return ErrorNumber(error, temporaryPath);
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    GetFileInformationByHandle(handle, &info);
+    NoteIdentity(handle, info, file);
+    file.temporary = true;
+    InterlockedExchange(&temporaryExists, 1);
+    return 0;
+  }
+  return kErrorDeviceFailure;
+}
+
+unsigned ReplaceWithNativeTemporary(NativeFile& file, const char* finalPath) {
+  HANDLE handle = HandleOf(file);
+  file = NativeFile{};
+  unsigned error = 0;
+  if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
+    error = ErrorNumber(GetLastError(), "");
+  }
+  if (error == 0 && !MoveFileExA(temporaryPath, finalPath, MOVEFILE_REPLACE_EXISTING)) {
+    error = ErrorNumber(GetLastError(), finalPath);
+  }
+  if (error != 0) DeleteFileA(temporaryPath);
+  InterlockedExchange(&temporaryExists, 0);
+  return error;
+}
+
+void RemoveNativeTemporaryNow() {
+  if (InterlockedExchange(&temporaryExists, 0) != 0) DeleteFileA(temporaryPath);
+}
+
+bool NativeFileIdentity(const char* path, std::uint64_t& device,
+                        std::uint64_t& inode) {
+  HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return false;
+  device = info.dwVolumeSerialNumber;
+  inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
 }
 
 unsigned ReadNativeFile(NativeFile& file, char* bytes, std::size_t capacity,
@@ -99,10 +206,12 @@ unsigned ReadNativeFile(NativeFile& file, char* bytes, std::size_t capacity,
   got = 0;
   DWORD count = 0;
   DWORD want = capacity > 0x10000000 ? 0x10000000 : static_cast<DWORD>(capacity);
-  if (!ReadFile(HandleOf(file), bytes, want, &count, nullptr)) {
+  // The break cancels a read that waits (a pipe): ERROR_OPERATION_ABORTED.
+  while (!ReadFile(HandleOf(file), bytes, want, &count, nullptr)) {
     DWORD error = GetLastError();
     if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-    return ErrorNumber(error, "");
+    if (error != ERROR_OPERATION_ABORTED) return ErrorNumber(error, "");
+    OnInterruptedCall();
   }
   got = count;
   return 0;
@@ -113,7 +222,10 @@ unsigned WriteNativeFile(NativeFile& file, const char* bytes, std::size_t count)
     DWORD chunk = count > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count);
     DWORD written = 0;
     if (!WriteFile(HandleOf(file), bytes, chunk, &written, nullptr)) {
-      return ErrorNumber(GetLastError(), "");
+      DWORD error = GetLastError();
+      if (error != ERROR_OPERATION_ABORTED) return ErrorNumber(error, "");
+      OnInterruptedCall();
+      continue;
     }
     if (written == 0) return kErrorDiskWrite;
     bytes += written;
@@ -124,8 +236,12 @@ unsigned WriteNativeFile(NativeFile& file, const char* bytes, std::size_t count)
 
 unsigned CloseNativeFile(NativeFile& file) {
   HANDLE handle = HandleOf(file);
+  bool temporary = file.temporary;
   file = NativeFile{};
   if (handle == INVALID_HANDLE_VALUE) return 0;
-  if (!CloseHandle(handle)) return ErrorNumber(GetLastError(), "");
+  BOOL closed = CloseHandle(handle);
+  DWORD error = GetLastError();
+  if (temporary) RemoveNativeTemporaryNow();
+  if (!closed) return ErrorNumber(error, "");
   return 0;
 }

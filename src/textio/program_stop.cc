@@ -22,20 +22,32 @@ std::uint16_t SourceFileId(std::string_view file) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
 }
 
+// The report line into a fixed buffer: the report is also the answer to
+// memory exhausted, so making it allocates nothing. Returns its length.
+// With lineEnd, CR LF follows the line.
+std::size_t FormatReport(int n, std::source_location where, bool lineEnd,
+                         char (&report)[64]) {
+  int length = std::snprintf(
+      report, sizeof report, "Runtime error %03d at %04X:%04X.%s", n,
+      static_cast<unsigned>(SourceFileId(where.file_name())),
+      static_cast<unsigned>(where.line() & 0xFFFFu), lineEnd ? "\r\n" : "");
+  if (length < 0) return 0;
+  return static_cast<std::size_t>(length) < sizeof report
+             ? static_cast<std::size_t>(length)
+             : sizeof report - 1;
+}
+
 }  // namespace
 
 std::string FormatRuntimeError(int n, std::source_location where) {
   char report[64];
-  std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.", n,
-                static_cast<unsigned>(SourceFileId(where.file_name())),
-                static_cast<unsigned>(where.line() & 0xFFFFu));
-  return report;
+  return std::string(report, FormatReport(n, where, false, report));
 }
 
 void ErrorStop(int n, std::source_location where) {
   ShowWaitingConsoleOutput();
-  std::string report = FormatRuntimeError(n, where) + "\r\n";
-  WriteConsoleRaw(report.data(), report.size());
+  char report[64];
+  WriteConsoleRaw(report, FormatReport(n, where, true, report));
   throw ProgramStop{n};
 }
 
@@ -48,7 +60,11 @@ void BreakStop() {
   throw ProgramStop{255};
 }
 
+void ActOnBreak() {
+  if (breakRequested) BreakStop();
+}
+
 void HandledStop() {
   ShowWaitingConsoleOutput();
-  throw ProgramStop{0};
+  throw ProgramStop{kExitHandledStop};
 }

@@ -11,6 +11,10 @@ struct ProgramStop {
   int exitCode;
 };
 
+// The exit code of a handled stop: the run did not complete, but the
+// program said why itself (no error report).
+constexpr int kExitHandledStop = 1;
+
 // Error numbers raised outside the text file layer.
 constexpr int kErrorDivisionByZero = 200;
 constexpr int kErrorOutOfMemory = 203;
@@ -18,6 +22,7 @@ constexpr int kErrorRealOverflow = 205;
 constexpr int kErrorInvalidRealOperation = 207;
 
 // Shows the waiting console output, writes the one-line error report
+// (without allocating: it also reports memory exhausted)
 //   "Runtime error NNN at XXXX:XXXX." CR LF
 // to standard output and stops with exit code n. The location names the
 // place whose check failed: the first group identifies the source file (a
@@ -28,9 +33,15 @@ constexpr int kErrorInvalidRealOperation = 207;
 // The break: shows "^C" and a line end, stops with exit code 255.
 [[noreturn]] void BreakStop();
 
-// A handled stop (frame list missing, unknown colour, ...): the caller has
-// written its message and waited for Enter; shows the waiting console output
-// and stops with exit code 0.
+// The break stop when the break was requested; nothing otherwise. Long work
+// that reads and writes no file calls it as it goes, so the break acts at
+// once in every phase.
+void ActOnBreak();
+
+// A handled stop (frame list missing, unknown colour, frame table limits,
+// an output that is one of the inputs): the caller has written its message
+// and waited for Enter; shows the waiting console output and stops with exit
+// code 1, so that a caller tells it from a complete run.
 [[noreturn]] void HandledStop();
 
 // The report line for error n at the given place, without its line end.

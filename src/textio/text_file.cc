@@ -23,6 +23,7 @@ void StoreError(unsigned number) { pendingIoError = number; }
 // Passes the waiting bytes of a Writing disk file on; 101 when the file
 // system takes fewer. The bytes count as passed either way.
 void PassBuffer(TextFile& file) {
+  ActOnBreak();
   std::size_t count = file.fill;
   file.fill = 0;
   if (WriteNativeFile(file.native, file.buffer, count) != 0) {
@@ -54,9 +55,12 @@ void CloseIfOpen(TextFile& file) {
 
 // A file's bound path as the NUL-terminated text the system calls take.
 struct PathText {
-  explicit PathText(const TextFile& file) {
-    std::memcpy(text, file.path.view().data(), file.path.size());
-    text[file.path.size()] = '\0';
+  explicit PathText(const TextFile& file) : PathText(file.path.view()) {}
+  // A path as AssignPath binds it: cut to its first 79 characters.
+  explicit PathText(std::string_view path) {
+    if (path.size() > kMaxPathLength) path = path.substr(0, kMaxPathLength);
+    std::memcpy(text, path.data(), path.size());
+    text[path.size()] = '\0';
   }
   char text[kMaxPathLength + 1];
 };
@@ -109,6 +113,7 @@ bool CanWrite(TextFile& file) {
 // Reads the next block of a disk file into the buffer from offset at on;
 // false at the end of the file.
 bool ReadBlock(TextFile& file, std::size_t at) {
+  ActOnBreak();
   std::size_t got = 0;
   unsigned error =
       ReadNativeFile(file.native, file.buffer + at, file.capacity - at, got);
@@ -147,7 +152,6 @@ bool Refill(TextFile& file) {
     return true;
   }
   if (file.dataEnded) return false;
-  file.position = 0;
   bool got = ReadBlock(file, 0);
   if (file.atFileStart) {
     LookAtFileStart(file);
@@ -220,6 +224,63 @@ void OpenRead(TextFile& file) {
 void OpenCreate(TextFile& file) {
   OpenWith(file, NativeOpenMode::kCreate, TextFileMode::kWriting);
 }
+
+void OpenReplacement(TextFile& file) {
+  CloseIfOpen(file);
+  PathText path(file);
+  unsigned error = CreateNativeTemporary(path.text, file.native);
+  if (error != 0) {
+    StoreError(error);
+    return;
+  }
+  file.mode = TextFileMode::kWriting;
+  file.position = file.fill = 0;
+  file.dataEnded = false;
+}
+
+void CommitFile(TextFile& file) {
+  if (file.mode != TextFileMode::kWriting || !file.native.temporary) {
+    CloseFile(file);
+    return;
+  }
+  if (file.fill > 0) PassBuffer(file);
+  if (pendingIoError != 0) {
+    Release(file);  // removes the temporary file
+    return;
+  }
+  PathText path(file);
+  unsigned error = ReplaceWithNativeTemporary(file.native, path.text);
+  file.mode = TextFileMode::kClosed;
+  file.position = file.fill = 0;
+  if (error != 0) StoreError(error);
+}
+
+bool IsFileAtPath(const TextFile& file, std::string_view path) {
+  if (file.kind != TextFileKind::kDisk || file.mode == TextFileMode::kClosed) {
+    return false;
+  }
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  return NativeFileIdentity(PathText(path).text, device, inode) &&
+         device == file.native.device && inode == file.native.inode;
+}
+
+bool PathsNameOneFile(std::string_view a, std::string_view b) {
+  std::uint64_t deviceA = 0, inodeA = 0, deviceB = 0, inodeB = 0;
+  return NativeFileIdentity(PathText(a).text, deviceA, inodeA) &&
+         NativeFileIdentity(PathText(b).text, deviceB, inodeB) &&
+         deviceA == deviceB && inodeA == inodeB;
+}
+
+bool IsSameFile(const TextFile& a, const TextFile& b) {
+  return a.kind == TextFileKind::kDisk && b.kind == TextFileKind::kDisk &&
+         a.mode != TextFileMode::kClosed && b.mode != TextFileMode::kClosed &&
+         a.native.device == b.native.device && a.native.inode == b.native.inode;
+}
+
+// The platform's file unit calls this when a signal interrupts a waiting
+// system call: the break is acted on before anything else.
+void OnInterruptedCall() { ActOnBreak(); }
 
 void OpenAppend(TextFile& file) {
   if (file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kWriting) {
@@ -433,11 +494,3 @@ void FlushFile(TextFile& file) {
   if (file.kind == TextFileKind::kDisk && file.fill > 0) PassBuffer(file);
 }
 
-void FlushWaiting(TextFile& file) {
-  if (file.kind != TextFileKind::kDisk || file.mode != TextFileMode::kWriting) {
-    return;
-  }
-  unsigned saved = pendingIoError;
-  PassBuffer(file);
-  pendingIoError = saved;
-}

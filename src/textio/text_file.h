@@ -44,14 +44,14 @@ enum class FileStartMark { kNone, kUtf8, kUtf16 };
 // Disk files move through one block of kDiskBlockSize bytes, read and
 // written whole: a disk file is read a block at a time, and its output
 // reaches the file system when a block is full and at the ends (CloseFile,
-// FlushFile, FlushWaiting, the close that begins an open).
+// CommitFile, FlushFile, the close that begins an open).
 constexpr std::size_t kTextBufferSize = 128;
 constexpr std::size_t kDiskBlockSize = std::size_t{1} << 16;
 constexpr std::size_t kMaxPathLength = 79;
 
 // One open file or console stream. Its owner holds it for as long as it is
 // used. Destroying it releases the descriptor without writing the waiting
-// bytes (the program's ends write them explicitly; see FlushWaiting).
+// bytes (and removes a replacement that was not committed).
 struct TextFile {
   TextFile() = default;
   TextFile(const TextFile&) = delete;
@@ -85,7 +85,9 @@ extern unsigned pendingIoError;
 extern TextFile ConsoleIn;
 extern TextFile ConsoleOut;
 // Set by the break key (Ctrl-C, SIGINT); acted upon after every key that
-// ConsoleIn takes and every time ConsoleOut shows output.
+// ConsoleIn takes, every time ConsoleOut shows output, whenever a disk file's
+// buffer is filled or passed on, and whenever the signal interrupts a system
+// call that waits.
 extern volatile std::sig_atomic_t breakRequested;
 
 // Binds the path, cut to its first 79 characters; the file becomes Closed.
@@ -120,6 +122,28 @@ FileStartMark StartMarkOf(TextFile& file);
 // save it as UTF-8, after a wait for Enter. Every reader calls it right
 // after opening, before it writes anything for the file. Checked.
 void StopOnUtf16(TextFile& file);
+
+// Opens the file for writing as the replacement of the file at its path: the
+// bytes go to a new temporary file beside it, and the file at the path stays
+// as it is until CommitFile puts the new one in its place in one step. The
+// error numbers are those of OpenCreate on the same path (3 when a folder of
+// the path is missing, 5 for a folder or a file that may not be written).
+// Closing the file any other way (CloseFile, another open, its destruction)
+// removes the temporary file and leaves the file at the path as it was.
+void OpenReplacement(TextFile& file);
+// Closes the file as CloseFile does and, when no error is pending after its
+// waiting bytes are passed on, puts it in place of the file at its path (a
+// symbolic link there is replaced, not followed). For a file that is no
+// replacement, CloseFile.
+void CommitFile(TextFile& file);
+
+// True when the open disk file is the file at path (the same device and
+// inode, following symbolic links); false when nothing is there.
+bool IsFileAtPath(const TextFile& file, std::string_view path);
+// True when both paths name one existing file (each cut as AssignPath cuts).
+bool PathsNameOneFile(std::string_view a, std::string_view b);
+// True when the two open disk files are the same file.
+bool IsSameFile(const TextFile& a, const TextFile& b);
 
 // Reads the rest of the current line, at most capacity bytes, into out;
 // returns the number of bytes. The CR, LF or 0x1A that stops it stays
@@ -202,11 +226,6 @@ void ClearScreen();
 // takes fewer bytes. Nothing else for the console, which shows its output
 // per statement.
 void FlushFile(TextFile& file);
-
-// As FlushFile, ignoring failures and any pending error, and nothing for a
-// file that is not a Writing disk file. Used when the program stops early,
-// so the output shows how far it got.
-void FlushWaiting(TextFile& file);
 
 // The console streams. ResetConsoleStreams makes ConsoleIn Reading and
 // ConsoleOut Writing with empty buffers and clears the pending error and the

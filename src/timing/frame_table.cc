@@ -102,6 +102,7 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
   std::int32_t previous = 0;
   for (PointerList<FrameEntry> node = frameTable; !ListIsEmpty(node);
        node = node->next) {
+    ActOnBreak();
     FrameEntry& entry = *node->item;
     entry.start = ConvertTime(entry.start, msPerFrame, previous);
     entry.finish = ConvertTime(entry.finish, msPerFrame, previous);

@@ -72,6 +72,7 @@ void ListReverse(PointerList<Item>& list) {
   PointerList<Item> reversed;
   ListInit(reversed);
   while (!ListIsEmpty(list)) {
+    ActOnBreak();
     ListPush(ListFirst(list), reversed);
     ListDropFirst(list);
   }
