@@ -285,7 +285,7 @@ TEST_F(CaptionWritersTest, UnknownColourStopsInTheMiddleOfTheLine) {
       Call(c.writer, c.line, 1);
       ADD_FAILURE() << "no stop";
     } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.exitCode, 0);
+      EXPECT_EQ(stop.exitCode, 1);
     }
     EXPECT_EQ(Screen(),
               " ** Erreur : Couleur inconnue : " + c.message + "\r\n\r\n");

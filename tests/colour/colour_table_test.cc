@@ -275,7 +275,7 @@ TEST_F(ColourTableTest, UnknownColourStop) {
       FindColour(table_, BoundedString<255>(c.sought), found);
       ADD_FAILURE() << "no stop";
     } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.exitCode, 0);
+      EXPECT_EQ(stop.exitCode, 1);
     }
     EXPECT_EQ(Screen(),
               " ** Erreur : Couleur inconnue : " + c.message + "\r\n" + c.echo);

@@ -2,11 +2,12 @@
 // the paths it builds, the stops of the driver and the document frame.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,17 +86,19 @@ TEST_F(DriverTest, PathsBuiltFromTheNameAsTyped) {
 
 TEST_F(DriverTest, MissingFrameListStopsWithoutOutput) {
   folder_.Write("entree/demo.txt", "25\r\n&a\r\n");
-  ProgramRun run = RunProgramIn(folder_, "demo\r\nanything\r\n");
-  EXPECT_EQ(run.exitCode, 0);
+  ProgramRun run = RunStopIn(folder_, "demo\r\nanything\r\n", "sortie/demo.smi");
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(AfterBanner(run),
             Join({Dialogue(), Question("demo"),
                   {"Fichier \".frm\" inexistant", "anything"}}));
-  EXPECT_FALSE(folder_.Exists("sortie/demo.smi"));
 }
 
 // A folder or file missing, or in the way: the console up to the error
 // report, the report on the last line (after the question it interrupts),
-// the exit code, and what the output holds.
+// the exit code, and sortie/ as it was before the run (without and over a
+// previous output, where there can be one).
+enum class Sortie { kAbsent, kFolderInTheWay, kKept };
+
 TEST_F(DriverTest, StopsWithTheErrorReport) {
   const Lines upToTheName = Join({Dialogue(), Question("demo")});
   const std::string question = "nombre de frame par seconde de la video : ";
@@ -106,26 +109,26 @@ TEST_F(DriverTest, StopsWithTheErrorReport) {
     int exitCode;
     Lines shown;                        // the lines before the report's
     std::string beforeReport;           // on the report's line
-    std::optional<std::string> output;  // nullopt: not read
+    Sortie sortie;                      // what sortie/ is before and after
   } cases[] = {
       {"missing output folder: 3",
        [](const WorkFolder& f) { fs::remove_all(f.At("sortie")); },
-       "demo\r\n\r\n", 3, upToTheName, "", std::nullopt},
+       "demo\r\n\r\n", 3, upToTheName, "", Sortie::kAbsent},
       {"output named like a folder: 5",
        [](const WorkFolder& f) { f.MakeFolder("sortie/demo.smi"); },
-       "demo\r\n\r\n", 5, upToTheName, "", std::nullopt},
-      {"missing template: 2, empty output",
+       "demo\r\n\r\n", 5, upToTheName, "", Sortie::kFolderInTheWay},
+      {"missing template: 2",
        [](const WorkFolder& f) { fs::remove(f.At("standard.smi")); },
        "demo\r\n\r\n", 2,
        Join({upToTheName,
              {"", "--- ecriture de la base du fichier \"smi\" --- "}}),
-       "", ""},
+       "", Sortie::kKept},
       {"missing input folder: 3 after the rate question",
        [](const WorkFolder& f) { fs::remove_all(f.At("entree")); }, "demo\r\n",
        3,
        Join({upToTheName, TemplateMessages(),
              {"", "--- initialisation du tableau de frame ---", ""}}),
-       question, kTemplate},
+       question, Sortie::kKept},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,16 +136,37 @@ TEST_F(DriverTest, StopsWithTheErrorReport) {
     WriteDriverFolder(folder);
     WriteDriverSong(folder, "demo");
     c.change(folder);
-    ProgramRun run = RunProgramIn(folder, c.keyboard);
+    ProgramRun run = c.sortie == Sortie::kKept
+                         ? RunStopIn(folder, c.keyboard, "sortie/demo.smi")
+                         : RunProgramIn(folder, c.keyboard);
     EXPECT_EQ(run.exitCode, c.exitCode);
     Lines lines = AfterBanner(run);
     ASSERT_EQ(lines.size(), c.shown.size() + 1) << run.console;
     EXPECT_EQ(Lines(lines.begin(), lines.end() - 1), c.shown);
     EXPECT_TRUE(IsErrorReport(lines.back(), c.exitCode, c.beforeReport));
-    if (c.output) {
-      EXPECT_EQ(folder.Read("sortie/demo.smi"), *c.output);
+    if (c.sortie == Sortie::kAbsent) {
+      EXPECT_FALSE(folder.Exists("sortie"));
+    }
+    if (c.sortie == Sortie::kFolderInTheWay) {
+      EXPECT_EQ(folder.Files("sortie"),
+                (std::map<std::string, std::string>{{"demo.smi", "<folder>"}}));
     }
   }
+}
+
+// A file that may not be written is refused as a create would refuse it,
+// although the new output would only replace it (run as root, the file is
+// writable, as a create would find it).
+TEST_F(DriverTest, ReadOnlyOutputIsError5) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  WriteDriverSong(folder_, "demo");
+  folder_.Write("sortie/demo.smi", kPreviousOutput);
+  chmod(folder_.At("sortie/demo.smi").c_str(), 0444);
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_TRUE(IsErrorReport(SplitLines(run.console).back(), 5));
+  EXPECT_EQ(folder_.Files("sortie"),
+            (std::map<std::string, std::string>{{"demo.smi", kPreviousOutput}}));
 }
 
 // A full disk is found when the output's bytes fail to reach the file

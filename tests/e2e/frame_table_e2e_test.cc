@@ -25,9 +25,11 @@ class FrameTableE2eTest : public ::testing::Test {
  protected:
   // Runs the program on song "x" in a fresh folder (frames empty: the frame
   // list is a folder, which fails to open); keeps the console lines from the
-  // empty line before the frame-table heading on.
+  // empty line before the frame-table heading on. A run that stops is made
+  // twice, without and over a previous output, and must leave sortie/ as
+  // it was.
   Lines Run(const std::string& caption, const std::string& frames,
-            const std::string& keyboard) {
+            const std::string& keyboard, bool stops = false) {
     folder_ = std::make_unique<WorkFolder>();
     folder_->MakeStandardFolders();
     folder_->Write("standard.smi", "<SAMI>\r\n<BODY>\r\n");
@@ -38,7 +40,8 @@ class FrameTableE2eTest : public ::testing::Test {
     } else {
       folder_->Write("entree/x.frm", frames);
     }
-    run_ = RunProgramIn(*folder_, "x\r\n" + keyboard);
+    run_ = stops ? RunStopIn(*folder_, "x\r\n" + keyboard, "sortie/x.smi")
+                 : RunProgramIn(*folder_, "x\r\n" + keyboard);
     Lines lines = SplitLines(run_.console);
     auto heading = std::find(lines.begin(), lines.end(), kHeading);
     EXPECT_NE(heading, lines.end()) << run_.console;
@@ -94,7 +97,7 @@ TEST_F(FrameTableE2eTest, Stops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Lines lines = Run(c.caption, c.frames, c.keyboard);
+    Lines lines = Run(c.caption, c.frames, c.keyboard, true);
     EXPECT_EQ(run_.exitCode, c.exitCode);
     ASSERT_EQ(lines.size(), c.shown.size() + 1) << run_.console;
     EXPECT_EQ(Lines(lines.begin(), lines.end() - 1), c.shown);

@@ -71,6 +71,21 @@ GeneratorRun RunGenerator(const Sources& sources) {
   return result;
 }
 
+// A run that stops: made without and over a previous output, it leaves
+// sortie/ as it was; only its exit code and its console are left to see.
+GeneratorRun RunGeneratorStop(const Sources& sources) {
+  WorkFolder folder;
+  WriteSongFolder(folder, sources, kHead);
+  ProgramRun run =
+      RunStopIn(folder, std::string("k\r\n") + kFinalLine, "sortie/k.smi");
+  GeneratorRun result;
+  result.exitCode = run.exitCode;
+  std::size_t start = run.console.find("--- chargement des couleur");
+  EXPECT_NE(start, std::string::npos) << run.console;
+  if (start != std::string::npos) result.console = run.console.substr(start);
+  return result;
+}
+
 // A complete run's console: the start, the progress lines, the end and the
 // echo of the line that the final wait reads.
 std::string CompleteConsole(const std::vector<std::string>& progress) {
@@ -479,17 +494,13 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Stops ---------------------------------------------------------------
 
 // An unknown colour met in the preview of the first singing block: the
-// output stops in the middle of that block, without its closing.
-TEST(SyncGeneratorStops, UnknownColourLeavesTheOutputIncomplete) {
-  GeneratorRun run = RunGenerator(Sources{
+// stop comes in the middle of the first line's progress.
+TEST(SyncGeneratorStops, UnknownColourStopsInTheFirstSingingBlock) {
+  GeneratorRun run = RunGeneratorStop(Sources{
       "1000\r\n&a\r\n&b" + std::string(1, kColourMarker) + "zz" +
           std::string(1, kColourMarker) + "\r\n",
       "100 200\r\n300 400\r\n", ColourIni(1000, 1000)});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.body,
-            Sync(0) + "<font color=#u>a</font>\r\n<br>\\n \r\n\r\n" + Sync(100) +
-                "<font color=#s></font><font color=#g>a</font><font color=#u></font>\r\n"
-                "<br><font color=#u>b");
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.console, std::string(kGeneratorStart) +
                              "& =    1 :  ** Erreur : Couleur inconnue : zz\r\n" +
                              kFinalLine);
@@ -499,37 +510,28 @@ TEST(SyncGeneratorStops, UnknownColourLeavesTheOutputIncomplete) {
 // early time: the program stops with error 207 where it would be written.
 TEST(SyncGeneratorStops, TimeBeyondTheRangeIs207) {
   // With leadIn -32768 the opening block's time passes the range at once.
-  GeneratorRun run = RunGenerator(Sources{
+  GeneratorRun run = RunGeneratorStop(Sources{
       "1000\r\n&a\r\n&b\r\n",
       "2147483000 2147483001\r\n2147483002 2147483003\r\n",
       ColourIni(-32768, 1000)});
   EXPECT_EQ(run.exitCode, 207);
-  EXPECT_EQ(run.body, "");
   EXPECT_TRUE(IsErrorReport(run.console, 207, kGeneratorStart, "\r\n"));
 
   // The next line due at the largest time: its show block, one millisecond
-  // later, is where the stop falls; the blocks before it (opening, singing,
-  // pause, clear) are written.
-  run = RunGenerator(Sources{"1000\r\n&a\r\n&b\r\n",
-                             "1 2\r\n2147483646 2147483647\r\n",
-                             ColourIni(-1, 1000)});
+  // later, is where the stop falls, after the first line's syllable.
+  run = RunGeneratorStop(Sources{"1000\r\n&a\r\n&b\r\n",
+                                 "1 2\r\n2147483646 2147483647\r\n",
+                                 ColourIni(-1, 1000)});
   EXPECT_EQ(run.exitCode, 207);
-  EXPECT_EQ(run.body,
-            Sync(2) + "<font color=#u>a</font>\r\n<br>\\n \r\n\r\n" + Sync(1) +
-                "<font color=#s></font><font color=#g>a</font><font color=#u></font>\r\n"
-                "<br>\\n \r\n" + Sync(2) +
-                "<font color=#s>a</font><font color=#u></font>\r\n<br>\\n \r\n" +
-                Sync(3) + "\\n \r\n\r\n");
   EXPECT_TRUE(IsErrorReport(run.console, 207,
                             std::string(kGeneratorStart) + "& =    1 : +", "\r\n"));
 }
 
 TEST(SyncGeneratorStops, NoColourC1StopsBeforeAnyBlock) {
-  GeneratorRun run = RunGenerator(Sources{
+  GeneratorRun run = RunGeneratorStop(Sources{
       "1000\r\n&a\r\n", "100 200\r\n",
       "0\r\n0\r\nC1\r\nu\r\ng\r\ns\r\nEnd\r\n"});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.body, "");
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.console,
             std::string("--- chargement des couleur (color.ini) ---\r\n"
                         " ** Erreur : Couleur inconnue : c1\r\n") +
@@ -552,11 +554,10 @@ class SyncGeneratorFrameTableLimits : public testing::TestWithParam<LimitCase> {
 
 TEST_P(SyncGeneratorFrameTableLimits, StopsBeforeTheFirstBlock) {
   const LimitCase& c = GetParam();
-  GeneratorRun run = RunGenerator(Sources{"1000\r\n" + c.captionLines,
-                                          c.frameList, ColourIni(0, 1000),
-                                          "INTRO\r\n"});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.body, "");
+  GeneratorRun run = RunGeneratorStop(Sources{"1000\r\n" + c.captionLines,
+                                              c.frameList, ColourIni(0, 1000),
+                                              "INTRO\r\n"});
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.console,
             std::string(kGeneratorStart) +
                 " ** Erreur : pas assez d'entrees dans le fichier \".frm\"\r\n" +

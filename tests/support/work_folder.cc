@@ -79,6 +79,18 @@ std::vector<std::string> WorkFolder::List() const {
   return entries;
 }
 
+std::map<std::string, std::string> WorkFolder::Files(
+    std::string_view relative) const {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(At(relative))) {
+    std::string name = entry.path().filename().string();
+    files[name] = entry.is_directory()
+                      ? "<folder>"
+                      : Read(std::string(relative) + "/" + name);
+  }
+  return files;
+}
+
 void WorkFolder::MakeStandardFolders() const {
   MakeFolder("entree");
   MakeFolder("sortie");
@@ -143,10 +155,10 @@ constexpr fs::copy_options kCopyAsIs =
 class RunRecord {
  public:
   RunRecord(const WorkFolder& folder, std::string_view keyboard,
-            const std::vector<std::string>& arguments)
+            const std::vector<std::string>& arguments, bool wanted)
       : folder_(folder) {
     const char* root = std::getenv("VORNA_RUN_RECORD");
-    if (root == nullptr || *root == '\0') return;
+    if (!wanted || root == nullptr || *root == '\0') return;
     path_ = fs::path(root) / RunName();
     fs::remove_all(path_);
     fs::create_directories(path_);
@@ -234,7 +246,7 @@ HANDLE OpenInheritable(const std::string& path, DWORD access, DWORD creation) {
 
 int RunChild(const WorkFolder& folder, const std::vector<std::string>& arguments,
              const std::string& inPath, const std::string& outPath,
-             const std::string& errPath) {
+             const std::string& errPath, const std::function<void()>&) {
   HANDLE in = OpenInheritable(inPath, GENERIC_READ, OPEN_EXISTING);
   HANDLE out = OpenInheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = OpenInheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
@@ -267,7 +279,7 @@ int RunChild(const WorkFolder& folder, const std::vector<std::string>& arguments
 
 int RunChild(const WorkFolder& folder, const std::vector<std::string>& arguments,
              const std::string& inPath, const std::string& outPath,
-             const std::string& errPath) {
+             const std::string& errPath, const std::function<void()>& inChild) {
   std::vector<char*> argv = {const_cast<char*>(VORNA_PROGRAM)};
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -286,6 +298,7 @@ int RunChild(const WorkFolder& folder, const std::vector<std::string>& arguments
     close(in);
     close(out);
     close(err);
+    if (inChild) inChild();
     execv(VORNA_PROGRAM, argv.data());
     _exit(127);
   }
@@ -300,14 +313,16 @@ int RunChild(const WorkFolder& folder, const std::vector<std::string>& arguments
 }  // namespace
 
 ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard,
-                        const std::vector<std::string>& arguments) {
-  RunRecord record(folder, keyboard, arguments);
+                        const std::vector<std::string>& arguments,
+                        const std::function<void()>& inChild) {
+  // A run with a set-up of its own in the child is not replayed.
+  RunRecord record(folder, keyboard, arguments, !inChild);
   std::string inPath = folder.path() + "/.keyboard";
   std::string outPath = folder.path() + "/.console";
   std::string errPath = folder.path() + "/.errors";
   WriteBytes(inPath, keyboard);
   ProgramRun run;
-  run.exitCode = RunChild(folder, arguments, inPath, outPath, errPath);
+  run.exitCode = RunChild(folder, arguments, inPath, outPath, errPath, inChild);
   std::error_code ignored;
   fs::remove(inPath, ignored);
   run.console = ReadAndRemove(outPath);
@@ -315,6 +330,24 @@ ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard,
   // Passed on as well, so that a sanitizer's report still shows.
   std::cerr << run.errors;
   record.Finish(run);
+  return run;
+}
+
+ProgramRun RunStopIn(const WorkFolder& folder, std::string_view keyboard,
+                     const std::string& output) {
+  ProgramRun run;
+  for (bool previous : {false, true}) {
+    SCOPED_TRACE(previous ? "over a previous output" : "without an output");
+    if (previous) {
+      folder.Write(output, kPreviousOutput);
+    } else {
+      std::error_code ignored;
+      fs::remove(folder.At(output), ignored);
+    }
+    const std::map<std::string, std::string> before = folder.Files("sortie");
+    run = RunProgramIn(folder, keyboard);
+    EXPECT_EQ(folder.Files("sortie"), before) << run.console;
+  }
   return run;
 }
 

@@ -1,6 +1,8 @@
 #ifndef VORNA_TESTS_SUPPORT_WORK_FOLDER_H_
 #define VORNA_TESTS_SUPPORT_WORK_FOLDER_H_
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,9 @@ class WorkFolder {
   // Every file and folder below the folder, relative, sorted; folders end
   // with '/'.
   std::vector<std::string> List() const;
+  // The entries of a folder (hidden ones included) by name, each with its
+  // bytes; a folder in it shows as "<folder>".
+  std::map<std::string, std::string> Files(std::string_view relative) const;
 
   // The usual layout: entree/ and sortie/.
   void MakeStandardFolders() const;
@@ -67,8 +72,22 @@ struct ProgramRun {
 // Runs the built program in the folder with the given arguments and with
 // keyboard as its standard input (a file, so the input ends after the given
 // bytes). What it writes to standard error is also passed on to the test's.
+// inChild, when given, runs in the child just before the program starts
+// (POSIX only; such a run is not recorded for the Windows replay)
+// (limits, descriptors).
 ProgramRun RunProgramIn(const WorkFolder& folder, std::string_view keyboard,
-                        const std::vector<std::string>& arguments = {});
+                        const std::vector<std::string>& arguments = {},
+                        const std::function<void()>& inChild = {});
+
+// A run that stops: the program runs twice, first with no file at output
+// (a path in sortie/), then over a previous output there; each time the
+// run must leave sortie/ exactly as it was (checked with gtest). Returns
+// the second run.
+ProgramRun RunStopIn(const WorkFolder& folder, std::string_view keyboard,
+                     const std::string& output);
+
+// The bytes of the previous output that RunStopIn puts in place.
+constexpr char kPreviousOutput[] = "<SAMI>the last complete output</SAMI>\r\n";
 
 // The console text cut at CR LF; a last line without CR LF is kept too.
 std::vector<std::string> SplitLines(std::string_view text);

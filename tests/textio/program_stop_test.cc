@@ -77,7 +77,7 @@ TEST_F(ProgramStopTest, BreakAndHandledStop) {
   EXPECT_EQ(Screen(), "waiting^C\r\n");
 
   WriteText(ConsoleOut, " done");
-  EXPECT_EQ(ExitCodeOf([] { HandledStop(); }), 0);
+  EXPECT_EQ(ExitCodeOf([] { HandledStop(); }), 1);
   EXPECT_EQ(Screen(), "waiting^C\r\n done");
 }
 
