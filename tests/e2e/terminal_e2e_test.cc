@@ -11,9 +11,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "support/work_folder.h"
 
@@ -118,6 +124,13 @@ class Terminal {
 std::string Wrapped(const std::string& arguments = "") {
   return "set -m; stty -g > before; '" VORNA_PROGRAM "' " + arguments +
          "; code=$?; stty -g > after; exit $code";
+}
+
+// The same, with shell commands before the program in its own subshell
+// (limits) and redirections after it.
+std::string WrappedWith(const std::string& before, const std::string& after = "") {
+  return "set -m; stty -g > before; (" + before + " exec '" VORNA_PROGRAM "' " +
+         after + "); code=$?; stty -g > after; exit $code";
 }
 
 const char kPrompt[] = "   > ";
@@ -226,6 +239,226 @@ TEST_F(TerminalTest, TerminationSignalRestoresTheSettings) {
   kill(-program, SIGTERM);
   EXPECT_EQ(term.WaitExit(), 128 + SIGTERM);
   ExpectSettingsRestored();
+}
+
+// --- Stops that leave the output as it was -------------------------------
+//
+// Each case starts from a copy of examples/ with a previous output in
+// sortie/; whatever ends the run, sortie/ holds that output alone afterwards.
+
+using Files = std::map<std::string, std::string>;
+
+constexpr char kPrevious[] = "<SAMI>the last complete output</SAMI>\r\n";
+// The break acts within a blink: well under this, also in a sanitized build.
+constexpr std::chrono::milliseconds kBlink{1000};
+
+struct StopFolder {
+  StopFolder() {
+    std::filesystem::copy(VORNA_SOURCE_DIR "/examples", folder_.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    unlink(folder_.At("sortie/.gitkeep").c_str());
+    folder_.Write("sortie/demo.smi", kPrevious);
+  }
+
+  void ReplaceBy(const std::string& input, const char* target) {
+    unlink(folder_.At(input).c_str());
+    ASSERT_EQ(symlink(target, folder_.At(input).c_str()), 0);
+  }
+  void ReplaceByPipe(const std::string& input) {
+    unlink(folder_.At(input).c_str());
+    ASSERT_EQ(mkfifo(folder_.At(input).c_str(), 0644), 0);
+  }
+
+  // Types the break once the screen shows after (from from on), and checks
+  // that "^C" follows within a blink and the program ends with 255.
+  void BreakAfter(Terminal& term, const std::string& after, std::size_t from) {
+    ASSERT_TRUE(term.WaitFor(after, from)) << term.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::size_t shown = term.screen().size();
+    Clock::time_point typed = Clock::now();
+    term.Type("\x03");
+    ASSERT_TRUE(term.WaitFor("^C", shown)) << term.screen();
+    EXPECT_LT(Clock::now() - typed, kBlink);
+    EXPECT_EQ(term.WaitExit(), 255);
+    EXPECT_EQ(term.screen().find("Runtime error"), std::string::npos) << term.screen();
+  }
+
+  void ExpectOutputKept() {
+    EXPECT_EQ(folder_.Files("sortie"), (Files{{"demo.smi", kPrevious}}));
+  }
+  void ExpectSettingsRestored() {
+    EXPECT_FALSE(folder_.Read("before").empty());
+    EXPECT_EQ(folder_.Read("after"), folder_.Read("before"));
+  }
+
+  WorkFolder folder_;
+};
+
+// Endless inputs: the break acts at once in every phase, although nothing
+// is read from or shown on the console while the program reads them.
+TEST(TerminalStops, BreakDuringEndlessInput) {
+  struct Case {
+    const char* input;
+    const char* shownBefore;  // the phase that reads the input has begun
+  } cases[] = {
+      {"entree/demo.frm", "2.5000000000E+01"},
+      {"color.ini", "--- chargement des couleur"},
+      {"entree/demo.int", "--- generation du fichier"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    StopFolder t;
+    t.ReplaceBy(c.input, "/dev/zero");
+    Terminal term(t.folder_.path(), Wrapped());
+    ASSERT_TRUE(term.WaitFor(kPrompt)) << term.screen();
+    std::size_t from = term.screen().size();
+    term.Type("demo\r");
+    t.BreakAfter(term, c.shownBefore, from);
+    t.ExpectOutputKept();
+    t.ExpectSettingsRestored();
+  }
+}
+
+// An open that waits (a pipe that nobody writes) ends with the break, and
+// not with an error: before the output exists, and after its temporary file
+// was made.
+TEST(TerminalStops, BreakDuringAWaitingOpen) {
+  struct Case {
+    const char* input;
+    const char* shownBefore;
+  } cases[] = {
+      {"entree/demo.txt", "demo"},
+      {"standard.smi", "--- ecriture de la base"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    StopFolder t;
+    t.ReplaceByPipe(c.input);
+    Terminal term(t.folder_.path(), Wrapped());
+    ASSERT_TRUE(term.WaitFor(kPrompt)) << term.screen();
+    std::size_t from = term.screen().size();
+    term.Type("demo\r");
+    t.BreakAfter(term, c.shownBefore, from);
+    t.ExpectOutputKept();
+    t.ExpectSettingsRestored();
+  }
+}
+
+// The inputs change while the program waits for the typed frame rate: the
+// caption text was read before the question, the frame list is read after
+// it; the result is the limits stop or the complete output, never a crash.
+TEST(TerminalStops, InputsChangedAtTheRateQuestion) {
+  StopFolder t;
+  WorkFolder& folder_ = t.folder_;
+  // The sample without its rate line asks for the rate.
+  std::string song = folder_.Read("entree/demo.txt");
+  song = song.substr(song.find("\r\n") + 2);
+  folder_.Write("entree/demo.txt", song);
+  unlink(folder_.At("sortie/demo.smi").c_str());
+  ASSERT_EQ(RunProgramIn(folder_, "demo\r\n25\r\n\r\n").exitCode, 0);
+  const std::string good = folder_.Read("sortie/demo.smi");
+  const std::string frames = folder_.Read("entree/demo.frm");
+
+  struct Case {
+    const char* what;
+    bool shortFrameList;
+    int exitCode;
+  } cases[] = {
+      {"caption text grown", false, 0},
+      {"caption text grown, frame list cut to one pair", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder_.Write("entree/demo.txt", song);
+    folder_.Write("entree/demo.frm", frames);
+    Terminal term(folder_.path(), Wrapped());
+    ASSERT_TRUE(term.WaitFor(kPrompt)) << term.screen();
+    term.Type("demo\r");
+    ASSERT_TRUE(term.WaitFor("nombre de frame par seconde")) << term.screen();
+    std::size_t question = term.screen().find("nombre de frame par seconde");
+    ASSERT_TRUE(term.WaitFor(kPrompt, question)) << term.screen();
+    {
+      std::ofstream grow(folder_.At("entree/demo.txt"), std::ios::binary | std::ios::app);
+      for (int i = 0; i < 100; ++i) grow << "&la&li&lo&lu\r\n";
+    }
+    if (c.shortFrameList) folder_.Write("entree/demo.frm", "10 20\r\n");
+    term.Type("25\r");
+    ASSERT_TRUE(term.WaitFor(c.exitCode == 0 ? "genere" : "pas assez d'entrees", question))
+        << term.screen();
+    term.Type("\r");
+    EXPECT_EQ(term.WaitExit(), c.exitCode);
+    // Complete: the output of the text as read before the question. Stopped:
+    // the output of the first run, kept.
+    EXPECT_EQ(folder_.Files("sortie"), (Files{{"demo.smi", good}}));
+    t.ExpectSettingsRestored();
+  }
+}
+
+// Memory exhausted (a frame list of three million pairs under a 100 MB
+// limit): the report 203, the terminal given back, the output kept.
+TEST(TerminalStops, OutOfMemoryIs203) {
+  StopFolder t;
+  WorkFolder& folder_ = t.folder_;
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  {
+    std::ofstream frames(folder_.At("entree/demo.frm"), std::ios::binary);
+    for (int i = 0; i < 3000000; ++i) frames << 2 * i + 10 << ' ' << 2 * i + 11 << "\r\n";
+  }
+  Terminal term(folder_.path(), WrappedWith("ulimit -v 100000;"));
+  ASSERT_TRUE(term.WaitFor(kPrompt)) << term.screen();
+  term.Type("demo\r");
+  EXPECT_EQ(term.WaitExit(), 203) << term.screen();
+  const std::string& screen = term.screen();
+  std::size_t report = screen.find("Runtime error 203 at ");
+  ASSERT_NE(report, std::string::npos) << screen;
+  // The console output before the stop is shown, the report after it.
+  EXPECT_LT(screen.find("nombre de frame par seconde de la video :  2.5"), report);
+  EXPECT_EQ(screen.find("terminate"), std::string::npos) << screen;
+  t.ExpectOutputKept();
+  t.ExpectSettingsRestored();
+}
+
+// SIGTERM and SIGHUP while the program works with its console output held
+// back (a file): the held bytes reach the file, the temporary output is
+// removed, the terminal's settings are given back, the signal ends it.
+TEST(TerminalStops, EndingSignalsWhileBusy) {
+  for (int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    StopFolder t;
+    t.ReplaceBy("entree/demo.frm", "/dev/zero");
+    Terminal term(t.folder_.path(), WrappedWith("", "> console"));
+    // The program's own group is the terminal's foreground once it runs.
+    Clock::time_point deadline = Clock::now() + kPatience;
+    pid_t shell = tcgetpgrp(term.master());
+    pid_t program = shell;
+    while ((program == shell || program <= 0) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      program = tcgetpgrp(term.master());
+    }
+    ASSERT_GT(program, 0);
+    term.Type("demo\r");
+    // Busy once the temporary output exists.
+    bool busy = false;
+    while (!busy && Clock::now() < deadline) {
+      for (const auto& [name, bytes] : t.folder_.Files("sortie")) {
+        if (name.rfind(".demo.smi.", 0) == 0) busy = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(busy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(-program, signalNumber);
+    EXPECT_EQ(term.WaitExit(), 128 + signalNumber);
+    std::string console = t.folder_.Read("console");
+    EXPECT_NE(console.find("nombre de frame par seconde de la video :  2.5000000000E+01\r\n"),
+              std::string::npos)
+        << console;
+    t.ExpectOutputKept();
+    t.ExpectSettingsRestored();
+  }
 }
 
 }  // namespace
