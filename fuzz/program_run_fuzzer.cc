@@ -15,10 +15,12 @@
 // name "k", the optional rate line and two Enters.
 //
 // What must always hold:
+//  - sortie/ holds the output after a run that reports the file generated
+//    and nothing at all after any other run (a stop leaves no output and no
+//    temporary file);
 //  - the output starts with the template's head, copied line by line (its
 //    UTF-8 mark first, each line cut at 150 bytes, CR LF after each, nothing
-//    from a 0x1A on), or,
-//    when the run stopped before the head was complete, is a part of it;
+//    from a 0x1A on);
 //  - after the head, every "<SYNC" starts a line and reads "<SYNC Start=",
 //    a time of at least 0 in decimal, "MS><P Class=KRCC>"; every other '<'
 //    opens "<br>", "<font color=#", "</font>" or the closing;
@@ -194,20 +196,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string console = ConsoleOutput();
+  // Whole console lines: no text of the user's can start one of them.
+  const bool generated =
+      console.find("\r\n  ** Fichier \"smi\" genere\r\n") != std::string::npos;
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "/sortie")) {
+    (void)entry;
+    ++entries;
+  }
   std::string output;
-  if (!ReadScratchFile(folder + "/sortie/k.smi", output)) return 0;
+  const bool written = ReadScratchFile(folder + "/sortie/k.smi", output);
+  if (entries != (generated ? 1u : 0u) || (entries == 1 && !written)) {
+    FuzzFailure("sortie/ holds " + std::to_string(entries) + " entries after a run with exit code " +
+                std::to_string(exitCode));
+  }
+  if (!written) return 0;
   const std::string head = fields.size() > 3 ? ExpectedHead(fields[3]) : "";
-  const bool headDone =
-      console.find("\r\n  ** base du fichier \"smi\" ecrite\r\n") != std::string::npos;
   if (!StartsWith(output, head)) {
-    if (headDone || !StartsWith(head, output)) {
-      FuzzFailure("the output does not start with the template's head", output);
-    }
-    return 0;
+    FuzzFailure("the output does not start with the template's head", output);
   }
   CheckBody(std::string_view(output).substr(head.size()), output);
-  // Whole console lines: no text of the user's can start one of them.
-  if (console.find("\r\n  ** Fichier \"smi\" genere\r\n") != std::string::npos) {
+  if (generated) {
     if (exitCode != 0) FuzzFailure("a generated file with exit code " + std::to_string(exitCode));
     static constexpr std::string_view kClosing = "\r\n</body></sami>\r\n";
     if (output.size() < head.size() + kClosing.size() ||
