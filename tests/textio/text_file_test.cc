@@ -9,9 +9,12 @@
 #include <windows.h>
 #endif
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -590,6 +593,125 @@ TEST_F(TextFileTest, FullDiskGives101) {
   EXPECT_EQ(TakeIoError(), 101u);
   CloseFile(out);
   EXPECT_EQ(TakeIoError(), 0u);
+}
+
+// A replacement is written aside: the file at its path stays as it was
+// until CommitFile, and every other way of closing it removes what was
+// written.
+TEST_F(TextFileTest, ReplacementTakesThePlaceOnlyWhenCommitted) {
+  using Files = std::map<std::string, std::string>;
+  folder_.MakeFolder("sortie");
+  const std::string block(300, 'b');  // more than one buffer
+  struct Case {
+    const char* ending;
+    std::function<void(TextFile&)> end;
+    bool replaced;
+  } cases[] = {
+      {"CommitFile", [](TextFile& f) { CommitFile(f); }, true},
+      {"CloseFile", [](TextFile& f) { CloseFile(f); }, false},
+      {"another open", [](TextFile& f) { OpenReplacement(f); CloseFile(f); }, false},
+      {"destruction", [](TextFile&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    folder_.Write("sortie/out.smi", "old");
+    {
+      TextFile out;
+      AssignPath(out, "sortie/out.smi");
+      OpenReplacement(out);
+      ASSERT_EQ(TakeIoError(), 0u);
+      WriteText(out, block);
+      OpenAppend(out);
+      WriteLineEnd(out);
+      EXPECT_EQ(TakeIoError(), 0u);
+      Files during = folder_.Files("sortie");
+      ASSERT_EQ(during.size(), 2u);
+      EXPECT_EQ(during["out.smi"], "old");
+      EXPECT_EQ(during.begin()->first.rfind(".out.smi.", 0), 0u) << during.begin()->first;
+      c.end(out);
+      EXPECT_EQ(TakeIoError(), 0u);
+    }
+    EXPECT_EQ(folder_.Files("sortie"),
+              (Files{{"out.smi", c.replaced ? block + "\r\n" : "old"}}));
+  }
+
+  // A symbolic link at the path is replaced, its target left alone.
+  folder_.Write("target", "target");
+  unlink("sortie/out.smi");
+  ASSERT_EQ(symlink("../target", "sortie/out.smi"), 0);
+  TextFile out;
+  AssignPath(out, "sortie/out.smi");
+  OpenReplacement(out);
+  WriteText(out, "new");
+  CommitFile(out);
+  EXPECT_EQ(TakeIoError(), 0u);
+  EXPECT_EQ(folder_.Read("target"), "target");
+  EXPECT_EQ(folder_.Files("sortie"), (Files{{"out.smi", "new"}}));
+}
+
+// The same error numbers as a create of the path, and nothing made.
+TEST_F(TextFileTest, ReplacementErrorNumbers) {
+  folder_.MakeFolder("sortie/folder.smi");
+  struct Case {
+    const char* path;
+    unsigned error;
+  } cases[] = {
+      {"missing/out.smi", kErrorPathNotFound},
+      {"sortie/folder.smi", kErrorAccessDenied},
+      {"sortie/folder.smi/", kErrorAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TextFile out;
+    AssignPath(out, c.path);
+    OpenReplacement(out);
+    EXPECT_EQ(TakeIoError(), c.error);
+    EXPECT_EQ(out.mode, TextFileMode::kClosed);
+    EXPECT_EQ(folder_.Files("sortie").size(), 1u);
+  }
+}
+
+// Identity: the same file under another path or through a link, and the
+// replacement's own temporary file.
+TEST_F(TextFileTest, FileIdentity) {
+  folder_.Write("a", "a");
+  folder_.Write("b", "a");
+  ASSERT_EQ(symlink("a", "link"), 0);
+  ASSERT_EQ(link("a", "hard"), 0);
+  folder_.MakeFolder("sub");
+  TextFile a;
+  AssignPath(a, "a");
+  OpenRead(a);
+  ASSERT_EQ(TakeIoError(), 0u);
+  EXPECT_TRUE(IsFileAtPath(a, "a"));
+  EXPECT_TRUE(IsFileAtPath(a, "sub/../link"));
+  EXPECT_TRUE(IsFileAtPath(a, "hard"));
+  EXPECT_FALSE(IsFileAtPath(a, "b"));
+  EXPECT_FALSE(IsFileAtPath(a, "none"));
+  EXPECT_TRUE(PathsNameOneFile("link", "hard"));
+  EXPECT_FALSE(PathsNameOneFile("a", "b"));
+  EXPECT_FALSE(PathsNameOneFile("none", "none"));
+
+  TextFile out;
+  AssignPath(out, "out");
+  OpenReplacement(out);
+  ASSERT_EQ(TakeIoError(), 0u);
+  std::string temporary;
+  for (const auto& [name, bytes] : folder_.Files(".")) {
+    if (name.rfind(".out.", 0) == 0) temporary = name;
+  }
+  ASSERT_FALSE(temporary.empty());
+  TextFile again;
+  AssignPath(again, temporary);
+  OpenRead(again);
+  ASSERT_EQ(TakeIoError(), 0u);
+  EXPECT_TRUE(IsSameFile(again, out));
+  EXPECT_FALSE(IsSameFile(a, out));
+  EXPECT_FALSE(IsFileAtPath(out, "out"));  // nothing there before the commit
+  CloseFile(again);
+  CloseFile(a);
+  EXPECT_EQ(TakeIoError(), 0u);
+  EXPECT_FALSE(IsSameFile(again, out));  // closed
 }
 
 }  // namespace

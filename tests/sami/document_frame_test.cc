@@ -1,0 +1,84 @@
+// The document frame's refusal to copy the output into itself: an intro
+// file or a template that is the output (its temporary file, or the file at
+// its path) is the handled stop, named on the console, with nothing copied.
+
+#include "sami/document_frame.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "support/scoped_console.h"
+#include "support/work_folder.h"
+#include "textio/program_stop.h"
+
+namespace {
+
+class DocumentFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(savedFolder_, sizeof savedFolder_), nullptr);
+    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+    folder_.MakeStandardFolders();
+  }
+  void TearDown() override { EXPECT_EQ(chdir(savedFolder_), 0); }
+
+  // The temporary file of the output being written, by its name in sortie/.
+  std::string TemporaryOf(const std::string& name) const {
+    for (const auto& [entry, bytes] : folder_.Files("sortie")) {
+      if (entry.rfind("." + name + ".", 0) == 0) return "sortie/" + entry;
+    }
+    return "";
+  }
+
+  WorkFolder folder_;
+  ScopedConsole console_{"enter\r\n"};
+  char savedFolder_[4096];
+};
+
+TEST_F(DocumentFrameTest, InputThatIsTheOutputIsRefused) {
+  struct Case {
+    const char* input;
+    bool toTemporary;  // linked to the temporary file, else to sortie/k.smi
+    std::function<void(TextFile&)> copy;
+  } cases[] = {
+      {"entree/k.int", true, [](TextFile& out) { InsertIntro(out, BoundedString<255>("k")); }},
+      {"entree/k.int", false, [](TextFile& out) { InsertIntro(out, BoundedString<255>("k")); }},
+      {"standard.smi", true, [](TextFile& out) { CopyTemplate(out); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + (c.toTemporary ? " to the temporary file" : ""));
+    console_.Rebind("enter\r\n");
+    unlink(c.input);
+    folder_.Write("sortie/k.smi", "<SAMI>previous</SAMI>\r\n");
+    TextFile out;
+    AssignPath(out, "sortie/k.smi");
+    OpenReplacement(out);
+    ASSERT_EQ(TakeIoError(), 0u);
+    WriteText(out, "written so far");
+    const std::string target = c.toTemporary ? TemporaryOf("k.smi") : "sortie/k.smi";
+    ASSERT_FALSE(target.empty());
+    ASSERT_EQ(link(target.c_str(), c.input), 0);
+    int exitCode = -1;
+    try {
+      c.copy(out);
+    } catch (const ProgramStop& stop) {
+      exitCode = stop.exitCode;
+    }
+    EXPECT_EQ(exitCode, 1);
+    const std::string screen = console_.Screen();
+    EXPECT_NE(screen.find(" ** Erreur : le fichier de sortie \"sortie/k.smi\" est aussi "
+                          "le fichier source \"" +
+                          std::string(c.input) + "\"\r\nenter\r\n"),
+              std::string::npos)
+        << screen;
+    CloseFile(out);
+    TakeIoError();
+    EXPECT_EQ(folder_.Read("sortie/k.smi"), "<SAMI>previous</SAMI>\r\n");
+    unlink(c.input);
+  }
+}
+
+}  // namespace
