@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -155,14 +156,22 @@ TEST_F(DriverTest, StopsWithTheErrorReport) {
 }
 
 // A file that may not be written is refused as a create would refuse it,
-// although the new output would only replace it (run as root, the file is
-// writable, as a create would find it).
+// although the new output would only replace it. Root writes read-only
+// files: the test then runs the program as nobody.
 TEST_F(DriverTest, ReadOnlyOutputIsError5) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   WriteDriverSong(folder_, "demo");
   folder_.Write("sortie/demo.smi", kPreviousOutput);
   chmod(folder_.At("sortie/demo.smi").c_str(), 0444);
-  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n");
+  std::function<void()> asNobody;
+  if (geteuid() == 0) {
+    for (const char* open : {"", "entree", "sortie"}) {
+      chmod(folder_.At(open).c_str(), 0777);
+    }
+    asNobody = [] {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    };
+  }
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n", asNobody);
   EXPECT_EQ(run.exitCode, 5);
   EXPECT_TRUE(IsErrorReport(SplitLines(run.console).back(), 5));
   EXPECT_EQ(folder_.Files("sortie"),

@@ -430,15 +430,7 @@ TEST(TerminalStops, EndingSignalsWhileBusy) {
     StopFolder t;
     t.ReplaceBy("entree/demo.frm", "/dev/zero");
     Terminal term(t.folder_.path(), WrappedWith("", "> console"));
-    // The program's own group is the terminal's foreground once it runs.
     Clock::time_point deadline = Clock::now() + kPatience;
-    pid_t shell = tcgetpgrp(term.master());
-    pid_t program = shell;
-    while ((program == shell || program <= 0) && Clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      program = tcgetpgrp(term.master());
-    }
-    ASSERT_GT(program, 0);
     term.Type("demo\r");
     // Busy once the temporary output exists.
     bool busy = false;
@@ -450,6 +442,9 @@ TEST(TerminalStops, EndingSignalsWhileBusy) {
     }
     ASSERT_TRUE(busy);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The program's own group is the terminal's foreground while it runs.
+    pid_t program = tcgetpgrp(term.master());
+    ASSERT_GT(program, 0);
     kill(-program, signalNumber);
     EXPECT_EQ(term.WaitExit(), 128 + signalNumber);
     std::string console = t.folder_.Read("console");
