@@ -2,6 +2,9 @@
 // the paths it builds, the stops of the driver and the document frame.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +158,7 @@ TEST_F(DriverTest, StopsWithTheErrorReport) {
   }
 }
 
+#ifndef _WIN32
 // A file that may not be written is refused as a create would refuse it,
 // although the new output would only replace it. Root writes read-only
 // files: the test then runs the program as nobody.
@@ -171,12 +175,13 @@ TEST_F(DriverTest, ReadOnlyOutputIsError5) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
     };
   }
-  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n", asNobody);
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n", {}, asNobody);
   EXPECT_EQ(run.exitCode, 5);
   EXPECT_TRUE(IsErrorReport(SplitLines(run.console).back(), 5));
   EXPECT_EQ(folder_.Files("sortie"),
             (std::map<std::string, std::string>{{"demo.smi", kPreviousOutput}}));
 }
+#endif
 
 // A full disk is found when the output's bytes fail to reach the file
 // system: when a block fills up, or at the latest before the success
@@ -184,8 +189,7 @@ TEST_F(DriverTest, ReadOnlyOutputIsError5) {
 // says the file was made.
 TEST_F(DriverTest, FullDiskIsError101) {
 #ifdef _WIN32
-  GTEST_SKIP() << "no link to a full disk here; the Windows program meets one "
-                  "when the Linux runs are replayed under Wine";
+  GTEST_SKIP() << "no file-size limit for a child here";
 #endif
   std::string manyLines = "25\r\n";
   std::string manyFrames;
@@ -195,13 +199,20 @@ TEST_F(DriverTest, FullDiskIsError101) {
                   "\r\n" + std::to_string(20 * i + 6) + " " +
                   std::to_string(20 * i + 10) + "\r\n";
   }
+  // One caption line of 80 syllables: an output of 44 KB, within one block.
+  std::string oneLongLine = "25\r\n";
+  std::string itsFrames;
+  for (int i = 0; i < 80; ++i) {
+    oneLongLine += "&la";
+    itsFrames += std::to_string(20 * i) + " " + std::to_string(20 * i + 5) + "\r\n";
+  }
+  oneLongLine += "\r\n";
   const struct {
     const char* name;
     std::string caption, frames;
     std::size_t minProgress, maxProgress;  // progress lines shown
   } cases[] = {
-      {"output within one block", OneLineSong().captionText,
-       OneLineSong().frameList, 1, 1},
+      {"output within one block", oneLongLine, itsFrames, 1, 1},
       {"output over several blocks", manyLines, manyFrames, 1, 399},
   };
   for (const auto& c : cases) {
@@ -211,10 +222,16 @@ TEST_F(DriverTest, FullDiskIsError101) {
     folder.Write("entree/demo.txt", c.caption);
     folder.Write("entree/demo.frm", c.frames);
 #ifndef _WIN32
-    ASSERT_EQ(symlink("/dev/full", folder.At("sortie/demo.smi").c_str()), 0);
-#endif
+    // The disk takes 16 KB: less than either output, more than the console.
+    ProgramRun run = RunProgramIn(folder, "demo\r\n\r\n", {}, [] {
+      struct rlimit limit = {16384, 16384};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    });
+#else
     ProgramRun run = RunProgramIn(folder, "demo\r\n\r\n");
+#endif
     EXPECT_EQ(run.exitCode, 101);
+    EXPECT_TRUE(folder.Files("sortie").empty());
     // The report ends the console, behind the progress line it cut short.
     Lines lines = SplitLines(run.console);
     ASSERT_FALSE(lines.empty());

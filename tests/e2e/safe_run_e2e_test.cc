@@ -35,7 +35,7 @@ class SafeRunTest : public ::testing::Test {
 
   ProgramRun Run(std::string_view keyboard,
                  const std::function<void()>& inChild = Bounded) {
-    return RunProgramIn(folder_, keyboard, inChild);
+    return RunProgramIn(folder_, keyboard, {}, inChild);
   }
 
   // The output of a complete run of the sample, made once per test.
