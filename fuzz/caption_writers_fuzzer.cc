@@ -215,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       BoundedString<255> message(" ** Erreur : Couleur inconnue : ");
       message.Append(s.name);
       std::string expected = message.str() + "\r\n";
-      if (stop.exitCode != 0 || ConsoleOutput().rfind(expected, 0) != 0) {
+      if (stop.exitCode != kExitHandledStop || ConsoleOutput().rfind(expected, 0) != 0) {
         FuzzFailure("the unknown-colour stop for " + Escaped(s.name) + "; console: " +
                         Escaped(ConsoleOutput()),
                     text);

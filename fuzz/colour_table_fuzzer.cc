@@ -209,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ProgramStop& stop) {
     std::string expected = " ** Erreur : Couleur inconnue : " + unknown + "\r\n";
     // The console then echoes the Enter that the stop waits for.
-    if (stop.exitCode != 0 || ConsoleOutput().rfind(expected, 0) != 0) {
+    if (stop.exitCode != kExitHandledStop || ConsoleOutput().rfind(expected, 0) != 0) {
       FuzzFailure("the unknown-colour stop", ConsoleOutput());
     }
   }

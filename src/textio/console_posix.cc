@@ -93,7 +93,7 @@ void OnFatalSignal(int signalNumber) {
   WriteAllNow(device.outFd, device.held, held);
   device.heldFill = 0;
   std::size_t waiting = ConsoleOut.fill;
-  if (waiting > sizeof ConsoleOut.buffer) waiting = sizeof ConsoleOut.buffer;
+  if (waiting > ConsoleOut.capacity) waiting = ConsoleOut.capacity;
   WriteAllNow(device.outFd, ConsoleOut.buffer, waiting);
   ConsoleOut.fill = 0;
   RemoveNativeTemporaryNow();
