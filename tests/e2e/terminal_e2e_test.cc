@@ -320,22 +320,24 @@ TEST(TerminalStops, BreakDuringEndlessInput) {
   }
 }
 
-// An open that waits (a pipe that nobody writes) ends with the break, and
-// not with an error: before the output exists, and after its temporary file
-// was made.
-TEST(TerminalStops, BreakDuringAWaitingOpen) {
+// An open or a read that waits (a pipe that nobody opens, or that its
+// writer leaves empty) ends with the break, and not with an error: before
+// the output exists, and after its temporary file was made.
+TEST(TerminalStops, BreakDuringAWaitingOpenOrRead) {
   struct Case {
     const char* input;
     const char* shownBefore;
+    const char* before;  // shell commands before the program
   } cases[] = {
-      {"entree/demo.txt", "demo"},
-      {"standard.smi", "--- ecriture de la base"},
+      {"entree/demo.txt", "demo", ""},
+      {"standard.smi", "--- ecriture de la base", ""},
+      {"entree/demo.frm", "2.5000000000E+01", "sleep 5 > entree/demo.frm 2>/dev/null </dev/null &"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     StopFolder t;
     t.ReplaceByPipe(c.input);
-    Terminal term(t.folder_.path(), Wrapped());
+    Terminal term(t.folder_.path(), WrappedWith(c.before));
     ASSERT_TRUE(term.WaitFor(kPrompt)) << term.screen();
     std::size_t from = term.screen().size();
     term.Type("demo\r");
