@@ -9,8 +9,6 @@
 #include <windows.h>
 #endif
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -595,6 +593,7 @@ TEST_F(TextFileTest, FullDiskGives101) {
   EXPECT_EQ(TakeIoError(), 0u);
 }
 
+#ifndef _WIN32  // links and the POSIX file identity
 // A replacement is written aside: the file at its path stays as it was
 // until CommitFile, and every other way of closing it removes what was
 // written.
@@ -713,5 +712,7 @@ TEST_F(TextFileTest, FileIdentity) {
   EXPECT_EQ(TakeIoError(), 0u);
   EXPECT_FALSE(IsSameFile(again, out));  // closed
 }
+
+#endif
 
 }  // namespace
