@@ -152,6 +152,7 @@ bool Refill(TextFile& file) {
     return true;
   }
   if (file.dataEnded) return false;
+  file.position = 0;
   bool got = ReadBlock(file, 0);
   if (file.atFileStart) {
     LookAtFileStart(file);

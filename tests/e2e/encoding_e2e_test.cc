@@ -12,7 +12,7 @@
 namespace {
 
 // The exit code of the handled stops (missing frame list, unknown colour).
-constexpr int kHandledStopExit = 0;
+constexpr int kHandledStopExit = 1;
 
 constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
@@ -160,27 +160,26 @@ TEST(EncodingTest, Utf16FileStops) {
     const char* file;
     SongSources sources;
     std::string head;
-    std::string output;  // what the output holds at the stop
   } cases[] = {
-      {"entree/k.txt", {Utf16Le(caption), frames, colours, intro.c_str()}, head, head},
-      {"entree/k.frm", {caption, Utf16Be(frames), colours, intro.c_str()}, head, head},
-      {"color.ini", {caption, frames, Utf16Be(colours), intro.c_str()}, head, head},
-      {"standard.smi", {caption, frames, colours, intro.c_str()}, Utf16Le(head), ""},
-      {"entree/k.int", {caption, frames, colours, nullptr}, head, head},
+      {"entree/k.txt", {Utf16Le(caption), frames, colours, intro.c_str()}, head},
+      {"entree/k.frm", {caption, Utf16Be(frames), colours, intro.c_str()}, head},
+      {"color.ini", {caption, frames, Utf16Be(colours), intro.c_str()}, head},
+      {"standard.smi", {caption, frames, colours, intro.c_str()}, Utf16Le(head)},
+      {"entree/k.int", {caption, frames, colours, nullptr}, head},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     WorkFolder folder;
     WriteSongFolder(folder, c.sources, c.head);
     if (c.sources.intro == nullptr) folder.Write("entree/k.int", Utf16Le(intro));
-    ProgramRun run = RunProgramIn(folder, "k\r\n\r\n");
+    // sortie/ is left as it was, without and over a previous output.
+    ProgramRun run = RunStopIn(folder, "k\r\n\r\n", "sortie/k.smi");
     EXPECT_EQ(run.exitCode, kHandledStopExit);
     const std::string message = std::string(" ** Erreur : le fichier \"") + c.file +
                                 "\" est en UTF-16\r\n    enregistrez-le en UTF-8\r\n"
                                 "\r\n";  // the Enter waited for
     ASSERT_GE(run.console.size(), message.size());
     EXPECT_EQ(run.console.substr(run.console.size() - message.size()), message) << run.console;
-    EXPECT_EQ(folder.Read("sortie/k.smi"), c.output);
   }
 }
 

@@ -53,12 +53,11 @@ std::string LastLine(const std::string& console) {
   return lines.empty() ? "" : lines.back();
 }
 
+// The text without its last count lines, each ended by LF or CR LF.
 std::string WithoutLastLines(const std::string& text, std::size_t count) {
-  std::vector<std::string> lines = SplitLines(text);
-  lines.resize(lines.size() - count);
-  std::string kept;
-  for (const std::string& line : lines) kept += line + "\r\n";
-  return kept;
+  std::size_t end = text.size();
+  for (std::size_t i = 0; i < count; ++i) end = text.rfind('\n', end - 2) + 1;
+  return text.substr(0, end);
 }
 
 bool IsReport(const std::string& line, const std::string& number) {

@@ -348,14 +348,16 @@ TEST(TerminalStops, BreakDuringAWaitingOpenOrRead) {
 }
 
 // The inputs change while the program waits for the typed frame rate: the
-// caption text was read before the question, the frame list is read after
-// it; the result is the limits stop or the complete output, never a crash.
+// caption text was read whole before the question, and the frame list's
+// first block when it was opened (a small list is read whole then), so the
+// output is the one of the inputs as they were; never a crash. (A caption
+// text that grows while it is read is in safe_run_e2e_test.cc.)
 TEST(TerminalStops, InputsChangedAtTheRateQuestion) {
   StopFolder t;
   WorkFolder& folder_ = t.folder_;
   // The sample without its rate line asks for the rate.
   std::string song = folder_.Read("entree/demo.txt");
-  song = song.substr(song.find("\r\n") + 2);
+  song = song.substr(song.find('\n') + 1);
   folder_.Write("entree/demo.txt", song);
   unlink(folder_.At("sortie/demo.smi").c_str());
   ASSERT_EQ(RunProgramIn(folder_, "demo\r\n25\r\n\r\n").exitCode, 0);
@@ -368,7 +370,7 @@ TEST(TerminalStops, InputsChangedAtTheRateQuestion) {
     int exitCode;
   } cases[] = {
       {"caption text grown", false, 0},
-      {"caption text grown, frame list cut to one pair", true, 1},
+      {"caption text grown, frame list cut to one pair", true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -390,8 +392,7 @@ TEST(TerminalStops, InputsChangedAtTheRateQuestion) {
         << term.screen();
     term.Type("\r");
     EXPECT_EQ(term.WaitExit(), c.exitCode);
-    // Complete: the output of the text as read before the question. Stopped:
-    // the output of the first run, kept.
+    // The output of the inputs as read before the question.
     EXPECT_EQ(folder_.Files("sortie"), (Files{{"demo.smi", good}}));
     t.ExpectSettingsRestored();
   }
