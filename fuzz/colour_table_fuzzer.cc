@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ProgramStop& stop) {
     const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
     if (utf16) {
-      if (stop.exitCode != 0 ||
+      if (stop.exitCode != kExitHandledStop ||
           ConsoleOutput().rfind(" ** Erreur : le fichier \"color.ini\" est en UTF-16\r\n", 0) != 0) {
         FuzzFailure("the UTF-16 stop; console: " + Escaped(ConsoleOutput()), bytes);
       }

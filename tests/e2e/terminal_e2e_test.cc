@@ -302,6 +302,7 @@ TEST(TerminalStops, BreakDuringEndlessInput) {
     const char* input;
     const char* shownBefore;  // the phase that reads the input has begun
   } cases[] = {
+      {"standard.smi", "--- ecriture de la base"},
       {"entree/demo.frm", "2.5000000000E+01"},
       {"color.ini", "--- chargement des couleur"},
       {"entree/demo.int", "--- generation du fichier"},
