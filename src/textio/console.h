@@ -50,10 +50,6 @@ class ConsoleSession {
 // keyboard and a screen of their own.
 void BindConsole(int inFd, int outFd);
 
-// Reads one keyboard line into line (at most 126 bytes, without its end) and
-// returns its length. Tests the break flag after every key.
-std::size_t ReadKeyboardLine(char* line);
-
 // Shows bytes on the screen, then tests the break flag.
 void ShowConsoleBytes(const char* bytes, std::size_t count);
 

@@ -9,17 +9,12 @@
 
 #include <cstring>
 
+#include "textio/keyboard_line.h"
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
 
 namespace {
 
-constexpr std::size_t kMaxLineKeys = 126;
-constexpr int kEndOfInput = -1;
-constexpr int kInterrupted = -2;
-// How long the rest of an escape sequence may take to arrive on a terminal
-// before a lone Escape key is assumed.
-constexpr int kEscapeWaitMs = 40;
 
 // The keyboard and screen behind ConsoleIn and ConsoleOut.
 struct ConsoleDevice {
@@ -31,10 +26,7 @@ struct ConsoleDevice {
   unsigned char pending[256];
   std::size_t pendingPos = 0;
   std::size_t pendingFill = 0;
-  int pushedBack = kEndOfInput;  // one byte given back by the escape parser
-  bool lastWasCr = false;        // an LF right after CR is part of that Enter
   bool inputEnded = false;
-  bool emptyLineGiven = false;
   // Output to something that is no terminal (a file, a pipe) is watched by
   // nobody line by line: the program's session holds it here and passes it
   // on before every wait for a key, at every end of the program and when
@@ -144,15 +136,12 @@ void Emit(const char* bytes, std::size_t count) {
   device.heldFill += count;
 }
 
+}  // namespace
+
 // The next input byte; kEndOfInput at the end, kInterrupted when a signal
 // broke the wait. With waitMs >= 0 on a terminal, kEndOfInput also when no
 // byte arrives in time.
-int NextInputByte(int waitMs = -1) {
-  if (device.pushedBack != kEndOfInput) {
-    int b = device.pushedBack;
-    device.pushedBack = kEndOfInput;
-    return b;
-  }
+int NextDeviceByte(int waitMs) {
   if (device.pendingPos < device.pendingFill) {
     return device.pending[device.pendingPos++];
   }
@@ -182,27 +171,9 @@ int NextInputByte(int waitMs = -1) {
   return device.pending[0];
 }
 
-// Consumes the rest of an escape sequence (ESC already taken): CSI
-// "ESC [ params final" and SS3 "ESC O x" as a whole. Any other byte after
-// ESC is given back and taken as a key of its own.
-void SkipEscapeSequence() {
-  int b = NextInputByte(kEscapeWaitMs);
-  if (b == '[') {
-    do {
-      b = NextInputByte(kEscapeWaitMs);
-    } while (b >= 0 && !(b >= 0x40 && b <= 0x7E));
-  } else if (b == 'O') {
-    NextInputByte(kEscapeWaitMs);
-  } else if (b >= 0) {
-    device.pushedBack = b;
-  }
+void EchoDeviceBytes(const char* bytes, std::size_t count) {
+  Emit(bytes, count);
 }
-
-void TestBreak() {
-  if (breakRequested) BreakStop();
-}
-
-}  // namespace
 
 ConsoleSession::ConsoleSession(int inFd, int outFd) {
   BindConsole(inFd, outFd);
@@ -275,51 +246,13 @@ void BindConsole(int inFd, int outFd) {
   device.outFd = outFd;
   device.inTerminal = isatty(inFd) == 1;
   device.outTerminal = isatty(outFd) == 1;
+  ResetKeyboardLine();
   ResetConsoleStreams();
-}
-
-std::size_t ReadKeyboardLine(char* line) {
-  std::size_t length = 0;
-  for (;;) {
-    int b = NextInputByte();
-    TestBreak();
-    if (b == kInterrupted) continue;
-    if (b == kEndOfInput) {
-      // The input ended inside a line: that line counts as ended by Enter;
-      // at the start of a line, this is the one empty line after the end.
-      if (length == 0) {
-        if (device.emptyLineGiven) BreakStop();
-        device.emptyLineGiven = true;
-      }
-      Emit("\r\n", 2);
-      return length;
-    }
-    bool crBefore = device.lastWasCr;
-    device.lastWasCr = b == '\r';
-    if (b == '\n' && crBefore) continue;
-    if (b == '\r' || b == '\n') {
-      Emit("\r\n", 2);
-      return length;
-    }
-    if (b == 0x7F || b == 0x08) {
-      if (length > 0) {
-        --length;
-        Emit("\b \b", 3);
-      }
-    } else if (b == 0x1B) {
-      SkipEscapeSequence();
-      TestBreak();
-    } else if (b >= 0x20 && length < kMaxLineKeys) {
-      line[length++] = static_cast<char>(b);
-      char key = static_cast<char>(b);
-      Emit(&key, 1);
-    }
-  }
 }
 
 void ShowConsoleBytes(const char* bytes, std::size_t count) {
   Emit(bytes, count);
-  TestBreak();
+  ActOnBreak();
 }
 
 void WriteConsoleRaw(const char* bytes, std::size_t count) {
@@ -329,7 +262,7 @@ void WriteConsoleRaw(const char* bytes, std::size_t count) {
 
 void DiscardWaitingKeys() {
   device.pendingPos = device.pendingFill = 0;
-  device.pushedBack = kEndOfInput;
+  DropPushedBackKey();
   DrainBreakPipe();
   if (device.inTerminal) tcflush(device.inFd, TCIFLUSH);
 }

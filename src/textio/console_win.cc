@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textio/keyboard_line.h"
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
 
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxLineKeys = 126;
-constexpr int kEndOfInput = -1;
-constexpr int kInterrupted = -2;
 
 // The keyboard and screen behind ConsoleIn and ConsoleOut.
 struct ConsoleDevice {
@@ -33,10 +31,7 @@ struct ConsoleDevice {
   unsigned char pending[256];
   std::size_t pendingPos = 0;
   std::size_t pendingFill = 0;
-  int pushedBack = kEndOfInput;  // one byte given back by the escape parser
-  bool lastWasCr = false;        // an LF right after CR is part of that Enter
   bool inputEnded = false;
-  bool emptyLineGiven = false;
   // Output to something that is no console (a file, a pipe) is held here
   // and passed on before every wait for a key, at every end of the program
   // and when full. A console gets every statement at once.
@@ -213,14 +208,11 @@ int ReadInputBytes() {
   return 0;
 }
 
+}  // namespace
+
 // The next key byte; kEndOfInput at the end, kInterrupted when the break
-// ended the wait.
-int NextInputByte() {
-  if (device.pushedBack != kEndOfInput) {
-    int b = device.pushedBack;
-    device.pushedBack = kEndOfInput;
-    return b;
-  }
+// ended the wait. A console or a pipe here always waits for its byte.
+int NextDeviceByte(int) {
   while (device.pendingPos >= device.pendingFill) {
     if (device.inputEnded) return kEndOfInput;
     PassHeldOutput();
@@ -230,28 +222,9 @@ int NextInputByte() {
   return device.pending[device.pendingPos++];
 }
 
-// Consumes the rest of an escape sequence in piped input (ESC already
-// taken): CSI "ESC [ params final" and SS3 "ESC O x" as a whole. Any other
-// byte after ESC is given back and taken as a key of its own. A console's
-// keys never bring an ESC here.
-void SkipEscapeSequence() {
-  int b = NextInputByte();
-  if (b == '[') {
-    do {
-      b = NextInputByte();
-    } while (b >= 0 && !(b >= 0x40 && b <= 0x7E));
-  } else if (b == 'O') {
-    NextInputByte();
-  } else if (b >= 0) {
-    device.pushedBack = b;
-  }
+void EchoDeviceBytes(const char* bytes, std::size_t count) {
+  Emit(bytes, count);
 }
-
-void TestBreak() {
-  if (breakRequested) BreakStop();
-}
-
-}  // namespace
 
 ConsoleSession::ConsoleSession(int inFd, int outFd) {
   BindConsole(inFd, outFd);
@@ -314,51 +287,13 @@ void BindConsole(int inFd, int outFd) {
   device.out = HandleOf(outFd);
   device.inConsole = IsConsole(device.in);
   device.outConsole = IsConsole(device.out);
+  ResetKeyboardLine();
   ResetConsoleStreams();
-}
-
-std::size_t ReadKeyboardLine(char* line) {
-  std::size_t length = 0;
-  for (;;) {
-    int b = NextInputByte();
-    TestBreak();
-    if (b == kInterrupted) continue;
-    if (b == kEndOfInput) {
-      // The input ended inside a line: that line counts as ended by Enter;
-      // at the start of a line, this is the one empty line after the end.
-      if (length == 0) {
-        if (device.emptyLineGiven) BreakStop();
-        device.emptyLineGiven = true;
-      }
-      Emit("\r\n", 2);
-      return length;
-    }
-    bool crBefore = device.lastWasCr;
-    device.lastWasCr = b == '\r';
-    if (b == '\n' && crBefore) continue;
-    if (b == '\r' || b == '\n') {
-      Emit("\r\n", 2);
-      return length;
-    }
-    if (b == 0x7F || b == 0x08) {
-      if (length > 0) {
-        --length;
-        Emit("\b \b", 3);
-      }
-    } else if (b == 0x1B) {
-      SkipEscapeSequence();
-      TestBreak();
-    } else if (b >= 0x20 && length < kMaxLineKeys) {
-      line[length++] = static_cast<char>(b);
-      char key = static_cast<char>(b);
-      Emit(&key, 1);
-    }
-  }
 }
 
 void ShowConsoleBytes(const char* bytes, std::size_t count) {
   Emit(bytes, count);
-  TestBreak();
+  ActOnBreak();
 }
 
 void WriteConsoleRaw(const char* bytes, std::size_t count) {
@@ -368,7 +303,7 @@ void WriteConsoleRaw(const char* bytes, std::size_t count) {
 
 void DiscardWaitingKeys() {
   device.pendingPos = device.pendingFill = 0;
-  device.pushedBack = kEndOfInput;
+  DropPushedBackKey();
   if (breakEvent != nullptr) ResetEvent(breakEvent);
   if (device.inConsole) FlushConsoleInputBuffer(device.in);
 }

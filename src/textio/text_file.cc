@@ -6,6 +6,7 @@
 
 #include "textio/checked_write.h"
 #include "textio/console.h"
+#include "textio/keyboard_line.h"
 #include "textio/number_syntax.h"
 #include "textio/program_stop.h"
 
@@ -144,7 +145,7 @@ void LookAtFileStart(TextFile& file) {
 // keyboard line with its CR LF. False at the end of the data.
 bool Refill(TextFile& file) {
   if (file.kind == TextFileKind::kConsole) {
-    std::size_t length = ReadKeyboardLine(file.buffer);
+    std::size_t length = EditKeyboardLine(file.buffer);
     file.buffer[length] = kCr;
     file.buffer[length + 1] = kLf;
     file.position = 0;
