@@ -19,6 +19,20 @@ namespace {
 
 constexpr int kNoByte = -1;
 
+// "00", "01", ... "99", back to back.
+struct DigitPairs {
+  char text[200];
+};
+constexpr DigitPairs MakeDigitPairs() {
+  DigitPairs pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs.text[2 * i] = static_cast<char>('0' + i / 10);
+    pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}
+constexpr DigitPairs kDigitPairs = MakeDigitPairs();
+
 void StoreError(unsigned number) { pendingIoError = number; }
 
 // Passes the waiting bytes of a Writing disk file on; 101 when the file
@@ -439,21 +453,30 @@ void WriteInt32(TextFile& file, std::int32_t value, int width) {
   std::size_t start = sizeof digits;
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
-  do {
-    digits[--start] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  // Two digits a step: half the divisions of one digit a step (every SYNC
+  // time of the output is formatted here).
+  while (magnitude >= 100) {
+    start -= 2;
+    std::memcpy(digits + start, kDigitPairs.text + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    start -= 2;
+    std::memcpy(digits + start, kDigitPairs.text + 2 * magnitude, 2);
+  } else {
+    digits[--start] = static_cast<char>('0' + magnitude);
+  }
   if (value < 0) digits[--start] = '-';
   WriteText(file, std::string_view(digits + start, sizeof digits - start), width);
 }
 
-void WriteLineEnd(TextFile& file) {
+void WriteLineEndGeneral(TextFile& file) {
   if (!CanWrite(file)) return;
   PutBytes(file, "\r\n", 2);
   if (file.kind == TextFileKind::kConsole && pendingIoError == 0) ShowConsole(file);
 }
 
-void FinishWrite(TextFile& file) {
+void FinishWriteGeneral(TextFile& file) {
   if (!CanWrite(file)) return;
   if (file.kind == TextFileKind::kConsole) ShowConsole(file);
 }
@@ -464,8 +487,8 @@ unsigned TakeIoError() {
   return number;
 }
 
-void CheckIo(std::source_location where) {
-  if (pendingIoError != 0) ErrorStop(static_cast<int>(pendingIoError), where);
+void StopOnIoError(std::source_location where) {
+  ErrorStop(static_cast<int>(pendingIoError), where);
 }
 
 void ResetConsoleStreams() {

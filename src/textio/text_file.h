@@ -207,15 +207,44 @@ inline void WriteText(TextFile& file, std::string_view text, int width = 0) {
 }
 void WriteChar(TextFile& file, char c, int width = 0);
 void WriteInt32(TextFile& file, std::int32_t value, int width = 0);
+
+// WriteLineEnd and FinishWrite, like WriteText, take the common case inline
+// (nothing pending, a Writing disk file) and leave the rest to their
+// general functions.
+void WriteLineEndGeneral(TextFile& file);
+void FinishWriteGeneral(TextFile& file);
+
 // CR LF; on the console, shows the output at once.
-void WriteLineEnd(TextFile& file);
+inline void WriteLineEnd(TextFile& file) {
+  if (pendingIoError == 0 && file.mode == TextFileMode::kWriting &&
+      file.kind == TextFileKind::kDisk && 2 < file.capacity - file.fill) {
+    file.buffer[file.fill] = kCr;
+    file.buffer[file.fill + 1] = kLf;
+    file.fill += 2;
+    return;
+  }
+  WriteLineEndGeneral(file);
+}
+
 // Ends a statement without a line end; on the console, shows the output.
-void FinishWrite(TextFile& file);
+// On a Writing disk file there is nothing to do.
+inline void FinishWrite(TextFile& file) {
+  if (pendingIoError == 0 && file.mode == TextFileMode::kWriting &&
+      file.kind == TextFileKind::kDisk) {
+    return;
+  }
+  FinishWriteGeneral(file);
+}
 
 unsigned TakeIoError();
+// ErrorStop with the pending error; CheckIo's stop, kept out of line.
+[[noreturn]] void StopOnIoError(std::source_location where);
 // If an error is pending: ErrorStop with it. The location of the report
 // names the caller's line.
-void CheckIo(std::source_location where = std::source_location::current());
+inline void CheckIo(
+    std::source_location where = std::source_location::current()) {
+  if (pendingIoError != 0) StopOnIoError(where);
+}
 
 // Clears the terminal; writes nothing when the console output is no terminal.
 void ClearScreen();
