@@ -37,19 +37,25 @@ inline bool BeginsWithUtf16Mark(std::string_view bytes) {
   return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
 }
 
+// The index of the first CR or LF at or after at, or data.size(). A plain
+// loop: find_first_of looks each byte up in the set of two with a call.
+inline std::size_t LineEndAt(std::string_view data, std::size_t at) {
+  while (at < data.size() && !IsLineEndByte(data[at])) ++at;
+  return at;
+}
+
 // In data that holds no 0x1A: the length of the line that starts at begin
 // (up to its CR or LF, or the end of data).
 inline std::size_t LineLength(std::string_view data, std::size_t begin) {
-  std::size_t end = data.find_first_of(kLineEndBytes, begin);
-  return (end == std::string_view::npos ? data.size() : end) - begin;
+  return LineEndAt(data, begin) - begin;
 }
 
 // In data that holds no 0x1A: the index after the line end at or after
 // at (a CR with one LF right after it, a lone CR or a lone LF), or
 // data.size().
 inline std::size_t AfterLineEnd(std::string_view data, std::size_t at) {
-  std::size_t end = data.find_first_of(kLineEndBytes, at);
-  if (end == std::string_view::npos) return data.size();
+  std::size_t end = LineEndAt(data, at);
+  if (end == data.size()) return end;
   if (data[end++] == kCr && end < data.size() && data[end] == kLf) ++end;
   return end;
 }
