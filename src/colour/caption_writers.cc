@@ -1,6 +1,8 @@
 #include "colour/caption_writers.h"
 
+#include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "textio/checked_write.h"
@@ -9,40 +11,103 @@ namespace {
 
 using ColourField = BoundedString<6> ColourEntry::*;
 
+// The output line is gathered in a stage and goes to the output in one
+// write: when the stage is full, before every colour switch (an unknown name
+// stops the program, and the output then holds the bytes in front of the
+// switch, as it would with every piece written at once) and at the line's
+// end. One write a line instead of one a run of text keeps the call and copy
+// overhead of the text layer off the writers' loop.
+constexpr std::size_t kStageSize = 512;
+// The longest tag: "</font><font color=#", a value, ">".
+constexpr std::size_t kTagRoom = 32;
+
+// The bytes that end a run of text: the marks and the first byte of the
+// marker (which may begin a switch), one table for each marker.
+struct RunStops {
+  bool at[256];
+};
+constexpr RunStops MakeRunStops(std::string_view marker) {
+  RunStops stops{};
+  stops.at[static_cast<unsigned char>('&')] = true;
+  stops.at[static_cast<unsigned char>('|')] = true;
+  stops.at[static_cast<unsigned char>(marker[0])] = true;
+  return stops;
+}
+constexpr RunStops kSingleByteRunStops = MakeRunStops(kColourMarkerSingleByte);
+constexpr RunStops kUtf8RunStops = MakeRunStops(kColourMarkerUtf8);
+
+const RunStops& RunStopsFor(std::string_view marker) {
+  assert(marker == kColourMarkerSingleByte || marker == kColourMarkerUtf8);
+  return marker == kColourMarkerUtf8 ? kUtf8RunStops : kSingleByteRunStops;
+}
+
 // The working state of one writer call.
 struct LineRendering {
+  LineRendering(TextFile& file, std::string_view line,
+                std::string_view colourMarker, const ColourTable& colours,
+                ColourEntry& current)
+      : output(file),
+        text(line),
+        marker(colourMarker),
+        table(colours),
+        currentColour(current),
+        lineColour(current),
+        runStops(RunStopsFor(colourMarker)) {}
+
   TextFile& output;
   std::string_view text;  // the caption line
   std::string_view marker;
   const ColourTable& table;
   ColourEntry& currentColour;
   ColourEntry lineColour;  // the colours in effect from the current byte on
+  const RunStops& runStops;
   std::size_t i = 0;       // index of the next byte to render
   int k = 0;               // syllable marks passed in the sung part
+  std::size_t staged = 0;  // bytes waiting in stage
+  char stage[kStageSize];  // left uninitialised: only staged bytes are read
 };
 
-LineRendering StartLine(TextFile& output, std::string_view line,
-                        std::string_view marker, const ColourTable& table,
-                        ColourEntry& currentColour) {
-  return LineRendering{output, line, marker, table, currentColour,
-                       currentColour};
+void PassStage(LineRendering& r) {
+  WriteText(r.output, std::string_view(r.stage, r.staged));
+  r.staged = 0;
+}
+
+// Stages before, a colour value and ">". before is a constant at every call
+// site, so its copy is a few moves.
+inline void StageTag(LineRendering& r, std::string_view before,
+                     ColourField field) {
+  if (kStageSize - r.staged < kTagRoom) PassStage(r);
+  const BoundedString<6>& value = r.lineColour.*field;
+  char* out = r.stage + r.staged;
+  std::memcpy(out, before.data(), before.size());
+  out += before.size();
+  // The value's whole capacity is copied, a fixed size instead of a call;
+  // the bytes past its size are overwritten or left unstaged.
+  std::memcpy(out, value.view().data(), BoundedString<6>::kCapacity);
+  out[value.size()] = '>';
+  r.staged += before.size() + value.size() + 1;
 }
 
 // "<font color=#" value ">": the first part's opening tag.
 void OpenLine(LineRendering& r, ColourField first) {
-  WriteChecked(r.output, {"<font color=#", (r.lineColour.*first).view(), ">"});
+  StageTag(r, "<font color=#", first);
 }
 
-void WriteBoundary(LineRendering& r, ColourField field) {
-  WriteChecked(r.output,
-               {"</font><font color=#", (r.lineColour.*field).view(), ">"});
+void StageBoundary(LineRendering& r, ColourField field) {
+  StageTag(r, "</font><font color=#", field);
 }
 
-void CloseLine(LineRendering& r) { WriteLineChecked(r.output, {"</font>"}); }
+void CloseLine(LineRendering& r) {
+  if (kStageSize - r.staged < kTagRoom) PassStage(r);
+  std::memcpy(r.stage + r.staged, "</font>", 7);
+  r.staged += 7;
+  PassStage(r);
+  WriteLineEnd(r.output);
+  CheckIo();
+}
 
 bool MarkerAt(const LineRendering& r, std::size_t at) {
-  return r.text[at] == r.marker[0] &&
-         r.text.compare(at, r.marker.size(), r.marker) == 0;
+  return r.text.compare(at, r.marker.size(), r.marker) == 0;
 }
 
 // Index of the marker that closes the switch opened at index at, or npos
@@ -54,8 +119,12 @@ std::size_t ClosingMarker(const LineRendering& r, std::size_t at) {
 }
 
 // The closed switch whose opening marker begins at index at, inside a part
-// written in the given colour field.
+// written in the given colour field. The bytes staged before it are in the
+// output first, checked.
 void SwitchColour(LineRendering& r, std::size_t at, ColourField field) {
+  PassStage(r);
+  FinishWrite(r.output);
+  CheckIo();
   at += r.marker.size() - 1;  // the marker's last byte
   bool persistent = r.text[at + 1] == '+';
   if (persistent) ++at;
@@ -63,42 +132,59 @@ void SwitchColour(LineRendering& r, std::size_t at, ColourField field) {
   ReadColourName(r.text, at, r.marker, name);
   FindColour(r.table, name, r.lineColour);
   if (persistent) r.currentColour = r.lineColour;
-  WriteBoundary(r, field);
+  StageBoundary(r, field);
+}
+
+// Stages the text bytes from r.i up to the next byte that may be a mark
+// ('&', '|', the marker's first byte), the line's end or the stage's end,
+// copying them as they are scanned.
+void StageTextRun(LineRendering& r) {
+  const char* text = r.text.data();
+  const bool* stops = r.runStops.at;
+  std::size_t room = kStageSize - r.staged;
+  std::size_t end = r.text.size() - r.i < room ? r.text.size() : r.i + room;
+  char* out = r.stage + r.staged;
+  std::size_t at = r.i;
+  // Locals only in the loop: a store through a char pointer could change
+  // any member of r, which the compiler would reload at every byte.
+  while (at < end) {
+    char c = text[at];
+    if (stops[static_cast<unsigned char>(c)]) break;
+    *out++ = c;
+    ++at;
+  }
+  r.staged += at - r.i;
+  r.i = at;
+  if (r.staged == kStageSize) PassStage(r);
 }
 
 // Renders bytes from r.i in the given colour field until the line ends or
-// atEnd(r) holds in front of a byte. Runs of text go out in one write.
+// atEnd(r) holds in front of a byte. atEnd can only change at a syllable
+// mark, so it is tested after every mark and run, not at every byte.
 template <typename AtEnd>
 void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
                 AtEnd atEnd) {
-  std::size_t runStart = r.i;
-  auto writeRun = [&r, &runStart] {
-    if (r.i > runStart) {
-      WriteText(r.output, r.text.substr(runStart, r.i - runStart));
-    }
-  };
   while (r.i < r.text.size() && !atEnd(r)) {
     char c = r.text[r.i];
     if (c == '&' || c == '|') {
-      writeRun();
       if (c == '&' && countsSyllables) ++r.k;
-      runStart = ++r.i;
-    } else if (MarkerAt(r, r.i)) {
-      std::size_t close = ClosingMarker(r, r.i);
+      ++r.i;
+    } else if (c == r.marker[0]) {
+      std::size_t close =
+          MarkerAt(r, r.i) ? ClosingMarker(r, r.i) : std::string_view::npos;
       if (close == std::string_view::npos) {
-        ++r.i;  // an unclosed marker is text
+        // No switch: the byte is text.
+        if (r.staged == kStageSize) PassStage(r);
+        r.stage[r.staged++] = c;
+        ++r.i;
         continue;
       }
-      writeRun();
-      FinishWrite(r.output);
-      CheckIo();
       SwitchColour(r, r.i, field);
-      runStart = r.i = close + r.marker.size();
+      r.i = close + r.marker.size();
     } else {
-      ++r.i;
+      StageTextRun(r);
     }
   }
-  writeRun();
 }
 
 // Part ends as function objects: each RenderPart call site gets its own
@@ -123,7 +209,7 @@ void ReadColourName(std::string_view line, std::size_t& at,
 void WritePlainLine(TextFile& output, std::string_view line,
                     std::string_view marker, const ColourTable& table,
                     ColourEntry& currentColour) {
-  LineRendering r = StartLine(output, line, marker, table, currentColour);
+  LineRendering r(output, line, marker, table, currentColour);
   OpenLine(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
   CloseLine(r);
@@ -132,13 +218,13 @@ void WritePlainLine(TextFile& output, std::string_view line,
 void WriteSungLine(TextFile& output, std::string_view line,
                    std::string_view marker, std::int16_t j,
                    const ColourTable& table, ColourEntry& currentColour) {
-  LineRendering r = StartLine(output, line, marker, table, currentColour);
+  LineRendering r(output, line, marker, table, currentColour);
   OpenLine(r, &ColourEntry::sung);
   // The part ends right after the (j+1)-th syllable mark, which opens the
   // first syllable left unsung.
   RenderPart(r, &ColourEntry::sung, true,
              [j](const LineRendering& s) { return s.k > j; });
-  WriteBoundary(r, &ColourEntry::unsung);
+  StageBoundary(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
   CloseLine(r);
 }
@@ -146,13 +232,13 @@ void WriteSungLine(TextFile& output, std::string_view line,
 void WriteSingingLine(TextFile& output, std::string_view line,
                       std::string_view marker, std::int16_t j,
                       const ColourTable& table, ColourEntry& currentColour) {
-  LineRendering r = StartLine(output, line, marker, table, currentColour);
+  LineRendering r(output, line, marker, table, currentColour);
   OpenLine(r, &ColourEntry::sung);
   RenderPart(r, &ColourEntry::sung, true,
              [j](const LineRendering& s) { return s.k >= j; });
-  WriteBoundary(r, &ColourEntry::singing);
+  StageBoundary(r, &ColourEntry::singing);
   RenderPart(r, &ColourEntry::singing, false, AtSyllableMark);
-  WriteBoundary(r, &ColourEntry::unsung);
+  StageBoundary(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
   CloseLine(r);
 }

@@ -16,10 +16,10 @@
 // A marker with no closing marker after it in the line is no switch: it is
 // written as text, and what follows it is rendered as usual.
 //
-// marker is the colour marker of the caption text the line comes from:
-// kColourMarkerSingleByte (the byte A7) or kColourMarkerUtf8 (C2 A7), for
-// the opening and the closing marker alike. With the UTF-8 form an A7 or a
-// C2 that is not part of a whole marker is text.
+// marker is the colour marker of the caption text the line comes from, one
+// of two: kColourMarkerSingleByte (the byte A7) or kColourMarkerUtf8
+// (C2 A7), for the opening and the closing marker alike. With the UTF-8
+// form an A7 or a C2 that is not part of a whole marker is text.
 //
 // Each writer copies currentColour and writes one output line of font runs
 // to output, which is open for writing: "<font color=#" value ">" ...
