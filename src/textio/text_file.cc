@@ -183,8 +183,16 @@ int Peek(TextFile& file) {
   return static_cast<unsigned char>(file.buffer[file.position]);
 }
 
+// Skips blanks, scanning the buffer a block at a time.
 void SkipBlanks(TextFile& file) {
-  while (IsBlankByte(Peek(file))) ++file.position;
+  for (;;) {
+    if (file.position >= file.fill && !Refill(file)) return;
+    while (file.position < file.fill &&
+           IsBlankByte(static_cast<unsigned char>(file.buffer[file.position]))) {
+      ++file.position;
+    }
+    if (file.position < file.fill) return;
+  }
 }
 
 void PutBytes(TextFile& file, const char* bytes, std::size_t count) {
@@ -412,10 +420,28 @@ bool ReadNumberToken(TextFile& file, std::size_t maxBytes,
 }
 
 std::int32_t ReadInt32(TextFile& file) {
-  BoundedString<64> token;
-  if (!ReadNumberToken(file, 32, token)) return 0;
+  constexpr std::size_t kMaxBytes = 32;
   std::int32_t value = 0;
-  if (!ParseInt32(token.view(), value)) {
+  if (!CanRead(file)) return 0;
+  SkipBlanks(file);
+  // The common case, parsed where it lies: a token that ends inside the
+  // buffer, in front of a byte of 0x20 or less, and is shorter than the
+  // limit. Any other token (cut at the limit, across the block's end, none
+  // at all) is collected by ReadNumberToken.
+  const char* begin = file.buffer + file.position;
+  std::size_t limit = file.fill - file.position;
+  if (limit > kMaxBytes) limit = kMaxBytes;
+  std::size_t run = 0;
+  while (run < limit && static_cast<unsigned char>(begin[run]) > 0x20) ++run;
+  std::string_view token(begin, run);
+  BoundedString<64> collected;
+  if (run == 0 || run == limit) {
+    if (!ReadNumberToken(file, kMaxBytes, collected)) return 0;
+    token = collected.view();
+  } else {
+    file.position += run;
+  }
+  if (!ParseInt32(token, value)) {
     StoreError(kErrorInvalidNumber);
     return 0;
   }
