@@ -138,7 +138,7 @@ void SwitchColour(LineRendering& r, std::size_t at, ColourField field) {
 // Stages the text bytes from r.i up to the next byte that may be a mark
 // ('&', '|', the marker's first byte), the line's end or the stage's end,
 // copying them as they are scanned.
-void StageTextRun(LineRendering& r) {
+inline void StageTextRun(LineRendering& r) {
   const char* text = r.text.data();
   const bool* stops = r.runStops.at;
   std::size_t room = kStageSize - r.staged;
@@ -165,6 +165,8 @@ template <typename AtEnd>
 void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
                 AtEnd atEnd) {
   while (r.i < r.text.size() && !atEnd(r)) {
+    StageTextRun(r);
+    if (r.i == r.text.size() || atEnd(r)) break;
     char c = r.text[r.i];
     if (c == '&' || c == '|') {
       if (c == '&' && countsSyllables) ++r.k;
@@ -181,9 +183,8 @@ void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
       }
       SwitchColour(r, r.i, field);
       r.i = close + r.marker.size();
-    } else {
-      StageTextRun(r);
     }
+    // Any other byte: the stage was full, and the run goes on.
   }
 }
 
