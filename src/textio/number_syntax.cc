@@ -35,6 +35,17 @@ bool ParseInt32(std::string_view token, std::int32_t& value) {
     return true;
   }
   if (i == token.size()) return false;
+  if (token.size() - i <= 9) {
+    // Nine digits and fewer cannot pass the limit: the common case of the
+    // frame list, with no limit test in its loop.
+    std::uint32_t small = 0;
+    for (; i < token.size(); ++i) {
+      unsigned digit = static_cast<unsigned char>(token[i]) - unsigned{'0'};
+      if (digit > 9) return false;
+      small = small * 10 + digit;
+    }
+    magnitude = small;
+  }
   const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
   for (; i < token.size(); ++i) {
     char c = token[i];
