@@ -13,6 +13,7 @@
 //    does not read.
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 constexpr char kCr = '\r';
@@ -37,11 +38,28 @@ inline bool BeginsWithUtf16Mark(std::string_view bytes) {
   return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
 }
 
-// The index of the first CR or LF at or after at, or data.size(). A plain
-// loop: find_first_of looks each byte up in the set of two with a call.
+// The index of the first CR or LF at or after at, or data.size(). One
+// window of bytes at a time, searched for LF and then for CR in front of
+// it: two fast searches instead of a test per byte (find_first_of even
+// makes a call per byte), and the window bounds the search for a byte the
+// text may not hold at all (no CR in a text with LF line ends).
 inline std::size_t LineEndAt(std::string_view data, std::size_t at) {
-  while (at < data.size() && !IsLineEndByte(data[at])) ++at;
-  return at;
+  constexpr std::size_t kWindow = 256;
+  while (at < data.size()) {
+    const char* begin = data.data() + at;
+    std::size_t size = data.size() - at < kWindow ? data.size() - at : kWindow;
+    const void* lf = std::memchr(begin, kLf, size);
+    std::size_t limit =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin)
+                      : size;
+    const void* cr = std::memchr(begin, kCr, limit);
+    if (cr != nullptr) {
+      return at + static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+    }
+    if (lf != nullptr) return at + limit;
+    at += size;
+  }
+  return data.size();
 }
 
 // In data that holds no 0x1A: the length of the line that starts at begin
