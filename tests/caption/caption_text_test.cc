@@ -225,6 +225,13 @@ TEST(CaptionNoticesTest, NamesTheLines) {
        " coupee a 250\r\n"
        " ** Attention : la ligne 7 du fichier \".txt\" a 254 octets :"
        " coupee a 250\r\n"},
+      // Line ends past the first 256 bytes of a line, in a text with no LF.
+      {"long lines, lone CR line ends only",
+       "25\r" + x300 + "\r&b\r" + std::string(256, 'y') + "\r&c",
+       " ** Attention : la ligne 2 du fichier \".txt\" a 300 octets :"
+       " coupee a 250\r\n"
+       " ** Attention : la ligne 4 du fichier \".txt\" a 256 octets :"
+       " coupee a 250\r\n"},
       {"a mark counts for no line", "\xEF\xBB\xBF" "25\n" + x300,
        " ** Attention : la ligne 2 du fichier \".txt\" a 300 octets :"
        " coupee a 250\r\n"},
