@@ -251,6 +251,7 @@ void OpenCreate(TextFile& file) {
 
 void OpenReplacement(TextFile& file) {
   CloseIfOpen(file);
+  UseDiskBlock(file);
   PathText path(file);
   unsigned error = CreateNativeTemporary(path.text, file.native);
   if (error != 0) {

@@ -627,6 +627,8 @@ TEST_F(TextFileTest, ReplacementTakesThePlaceOnlyWhenCommitted) {
       ASSERT_EQ(during.size(), 2u);
       EXPECT_EQ(during["out.smi"], "old");
       EXPECT_EQ(during.begin()->first.rfind(".out.smi.", 0), 0u) << during.begin()->first;
+      // The bytes wait in the disk block, far from full.
+      EXPECT_EQ(during.begin()->second, "");
       c.end(out);
       EXPECT_EQ(TakeIoError(), 0u);
     }
