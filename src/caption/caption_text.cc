@@ -157,16 +157,25 @@ CaptionTally TallyCaptionText(const CaptionText& caption) {
   CaptionTally tally;
   CaptionReader reader(caption);
   CaptionLine line;
+  std::size_t lastBegin = std::string_view::npos;
   while (ReadCaptionLine(reader, line)) {
     ActOnBreak();
     ++tally.lineCount;
     tally.markCount += line.markCount;
     tally.lastLineMarks = line.markCount;
+    // Once per physical line, at its first caption line.
+    if (reader.sourceBegin != lastBegin) {
+      lastBegin = reader.sourceBegin;
+      if (reader.sourceLength > kSourceLineCapacity) {
+        tally.cutLines.push_back({reader.sourceBegin, reader.sourceLength});
+      }
+    }
   }
   return tally;
 }
 
-void ShowCaptionTextNotices(const CaptionText& caption) {
+void ShowCaptionTextNotices(const CaptionText& caption,
+                            const CaptionTally& tally) {
   if (caption.colourMarker == kColourMarkerSingleByte &&
       caption.data.find(kColourMarkerUtf8) != std::string_view::npos) {
     LineCounter lines(caption.data);
@@ -177,19 +186,12 @@ void ShowCaptionTextNotices(const CaptionText& caption) {
          " du fichier \".txt\" n'est pas en UTF-8 :"
          " seul l'octet A7 marque les couleurs"});
   }
-  CaptionReader reader(caption);
   LineCounter lines(caption.data);
-  CaptionLine line;
-  std::size_t lastBegin = std::string_view::npos;
-  while (ReadCaptionLine(reader, line)) {
-    if (reader.sourceBegin == lastBegin) continue;
-    lastBegin = reader.sourceBegin;
-    if (reader.sourceLength <= kSourceLineCapacity) continue;
+  for (const CutSourceLine& cut : tally.cutLines) {
     WriteLineChecked(ConsoleOut,
-                     {" ** Attention : la ligne ",
-                      CountPiece(lines.LineOf(reader.sourceBegin)),
+                     {" ** Attention : la ligne ", CountPiece(lines.LineOf(cut.begin)),
                       " du fichier \".txt\" a ",
-                      CountPiece(static_cast<std::int64_t>(reader.sourceLength)),
+                      CountPiece(static_cast<std::int64_t>(cut.length)),
                       " octets : coupee a 250"});
   }
 }

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/bounded_string.h"
 #include "textio/text_bytes.h"
@@ -106,12 +107,20 @@ struct CaptionReader {
 // when the text holds no more. The first call always gives a line.
 bool ReadCaptionLine(CaptionReader& reader, CaptionLine& line);
 
-// What the caption lines hold: their number, their syllable marks, and the
-// marks of the last line.
+// A physical line longer than the bytes read of it: where it begins in the
+// text's bytes, and its length.
+struct CutSourceLine {
+  std::size_t begin;
+  std::size_t length;
+};
+
+// What the caption lines hold, in one walk: their number, their syllable
+// marks, the marks of the last line, and the physical lines cut short.
 struct CaptionTally {
   std::int64_t lineCount = 0;
   std::int64_t markCount = 0;
   std::int16_t lastLineMarks = 0;
+  std::vector<CutSourceLine> cutLines;
 };
 
 CaptionTally TallyCaptionText(const CaptionText& caption);
@@ -121,6 +130,7 @@ CaptionTally TallyCaptionText(const CaptionText& caption);
 // one (it names the first line that is not UTF-8), and one line for every
 // physical line longer than the 250 bytes read of it (its line number in
 // the file and its length). Nothing when the text gives no cause.
-void ShowCaptionTextNotices(const CaptionText& caption);
+void ShowCaptionTextNotices(const CaptionText& caption,
+                            const CaptionTally& tally);
 
 #endif  // VORNA_CAPTION_CAPTION_TEXT_H_

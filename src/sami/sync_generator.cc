@@ -189,12 +189,11 @@ void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
 
 // The frame table's limits: one entry per syllable mark, at least one entry
 // after the entries of every caption line but the last (it gives the next
-// line's appearance time), and at least one entry. The caption lines are
-// counted in the same walk as the generation takes. A table that breaks the
-// limits is the handled stop: no block is written and no entry beyond the
-// table is ever read.
-void CheckFrameTableLimits(const CaptionText& caption, FrameTable firstEntry) {
-  const CaptionTally tally = TallyCaptionText(caption);
+// line's appearance time), and at least one entry. The tally counts the
+// caption lines with the same reader as the generation walks them. A table
+// that breaks the limits is the handled stop: no block is written and no
+// entry beyond the table is ever read.
+void CheckFrameTableLimits(const CaptionTally& tally, FrameTable firstEntry) {
   const std::int64_t entryCount = CountEntries(firstEntry);
   if (tally.markCount > entryCount) {
     StopOnFrameTableLimits(tally.markCount, entryCount,
@@ -317,8 +316,9 @@ void GenerateSync(CaptionText& caption, TextFile& output,
   LoadColours(g);
   // The notices come first: a cut line may explain a frame table that does
   // not fit.
-  ShowCaptionTextNotices(caption);
-  CheckFrameTableLimits(caption, firstEntry);
+  const CaptionTally tally = TallyCaptionText(caption);
+  ShowCaptionTextNotices(caption, tally);
+  CheckFrameTableLimits(tally, firstEntry);
   OpenAppend(output);
   CheckIo();
   g.entryCursor = firstEntry;

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // The keyboard and screen behind ConsoleIn and ConsoleOut.
 struct ConsoleDevice {
   int inFd = 0;

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // The keyboard and screen behind ConsoleIn and ConsoleOut.
 struct ConsoleDevice {
   HANDLE in = INVALID_HANDLE_VALUE;

@@ -89,11 +89,14 @@ void UseDiskBlock(TextFile& file) {
   file.capacity = kDiskBlockSize;
 }
 
-void OpenWith(TextFile& file, NativeOpenMode how, TextFileMode mode) {
+// Closes the file if it is open, then opens it with open(path, native),
+// which returns 0 or the error number.
+template <typename Open>
+void OpenWith(TextFile& file, TextFileMode mode, Open open) {
   CloseIfOpen(file);
   UseDiskBlock(file);
   PathText path(file);
-  unsigned error = OpenNativeFile(path.text, how, file.native);
+  unsigned error = open(path.text, file.native);
   if (error != 0) {
     StoreError(error);
     return;
@@ -103,6 +106,13 @@ void OpenWith(TextFile& file, NativeOpenMode how, TextFileMode mode) {
   file.dataEnded = false;
   file.atFileStart = mode == TextFileMode::kReading;
   file.startMark = FileStartMark::kNone;
+}
+
+// The opener of an existing path, or of a path created, for OpenWith.
+auto OpenNative(NativeOpenMode how) {
+  return [how](const char* path, NativeFile& native) {
+    return OpenNativeFile(path, how, native);
+  };
 }
 
 // Reading operations do nothing while an error is pending; on a file that
@@ -183,6 +193,17 @@ int Peek(TextFile& file) {
   return static_cast<unsigned char>(file.buffer[file.position]);
 }
 
+// The number of bytes from begin, at most available, in front of the first
+// line end (CR, LF) or 0x1A: the run a line read takes at once.
+std::size_t LineRun(const char* begin, std::size_t available) {
+  std::size_t run = 0;
+  while (run < available && !IsLineEndByte(begin[run]) &&
+         begin[run] != kEndOfFileMark) {
+    ++run;
+  }
+  return run;
+}
+
 // Skips blanks, scanning the buffer a block at a time.
 void SkipBlanks(TextFile& file) {
   for (;;) {
@@ -242,25 +263,15 @@ void AssignPath(TextFile& file, std::string_view path) {
 }
 
 void OpenRead(TextFile& file) {
-  OpenWith(file, NativeOpenMode::kRead, TextFileMode::kReading);
+  OpenWith(file, TextFileMode::kReading, OpenNative(NativeOpenMode::kRead));
 }
 
 void OpenCreate(TextFile& file) {
-  OpenWith(file, NativeOpenMode::kCreate, TextFileMode::kWriting);
+  OpenWith(file, TextFileMode::kWriting, OpenNative(NativeOpenMode::kCreate));
 }
 
 void OpenReplacement(TextFile& file) {
-  CloseIfOpen(file);
-  UseDiskBlock(file);
-  PathText path(file);
-  unsigned error = CreateNativeTemporary(path.text, file.native);
-  if (error != 0) {
-    StoreError(error);
-    return;
-  }
-  file.mode = TextFileMode::kWriting;
-  file.position = file.fill = 0;
-  file.dataEnded = false;
+  OpenWith(file, TextFileMode::kWriting, CreateNativeTemporary);
 }
 
 void CommitFile(TextFile& file) {
@@ -311,7 +322,7 @@ void OpenAppend(TextFile& file) {
   if (file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kWriting) {
     return;
   }
-  OpenWith(file, NativeOpenMode::kAppend, TextFileMode::kWriting);
+  OpenWith(file, TextFileMode::kWriting, OpenNative(NativeOpenMode::kAppend));
 }
 
 void CloseFile(TextFile& file) {
@@ -331,11 +342,7 @@ std::size_t ReadTextBytes(TextFile& file, char* out, std::size_t capacity) {
     const char* begin = file.buffer + file.position;
     std::size_t available = file.fill - file.position;
     if (available > capacity - count) available = capacity - count;
-    std::size_t run = 0;
-    while (run < available && !IsLineEndByte(begin[run]) &&
-           begin[run] != kEndOfFileMark) {
-      ++run;
-    }
+    std::size_t run = LineRun(begin, available);
     std::memcpy(out + count, begin, run);
     count += run;
     file.position += run;
@@ -350,11 +357,7 @@ void SkipLine(TextFile& file) {
     if (file.position >= file.fill && !Refill(file)) return;
     const char* begin = file.buffer + file.position;
     std::size_t available = file.fill - file.position;
-    std::size_t run = 0;
-    while (run < available && !IsLineEndByte(begin[run]) &&
-           begin[run] != kEndOfFileMark) {
-      ++run;
-    }
+    std::size_t run = LineRun(begin, available);
     file.position += run;
     if (run == available) continue;
     if (begin[run] == kEndOfFileMark) return;

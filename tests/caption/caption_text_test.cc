@@ -246,7 +246,7 @@ TEST(CaptionNoticesTest, NamesTheLines) {
     ASSERT_EQ(OpenCaptionText(caption, folder.At("c.txt")), 0u);
     ReadFirstCaptionToken(caption);
     BeginCaptionLinesAfterFirstToken(caption);
-    ShowCaptionTextNotices(caption);
+    ShowCaptionTextNotices(caption, TallyCaptionText(caption));
     EXPECT_EQ(console.Screen(), c.screen);
   }
 }

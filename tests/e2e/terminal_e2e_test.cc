@@ -270,6 +270,20 @@ struct StopFolder {
     ASSERT_EQ(mkfifo(folder_.At(input).c_str(), 0644), 0);
   }
 
+  // Runs command (the program, wrapped) on a terminal in the folder, types
+  // the song's name, then the break once the phase that shows shownBefore
+  // has begun; checks the break, the output kept and the terminal's
+  // settings given back.
+  void TypeNameThenBreak(const std::string& command, const char* shownBefore) {
+    Terminal term(folder_.path(), command);
+    ASSERT_TRUE(term.WaitFor(kPrompt)) << term.screen();
+    std::size_t from = term.screen().size();
+    term.Type("demo\r");
+    BreakAfter(term, shownBefore, from);
+    ExpectOutputKept();
+    ExpectSettingsRestored();
+  }
+
   // Types the break once the screen shows after (from from on), and checks
   // that "^C" follows within a blink and the program ends with 255.
   void BreakAfter(Terminal& term, const std::string& after, std::size_t from) {
@@ -311,13 +325,7 @@ TEST(TerminalStops, BreakDuringEndlessInput) {
     SCOPED_TRACE(c.input);
     StopFolder t;
     t.ReplaceBy(c.input, "/dev/zero");
-    Terminal term(t.folder_.path(), Wrapped());
-    ASSERT_TRUE(term.WaitFor(kPrompt)) << term.screen();
-    std::size_t from = term.screen().size();
-    term.Type("demo\r");
-    t.BreakAfter(term, c.shownBefore, from);
-    t.ExpectOutputKept();
-    t.ExpectSettingsRestored();
+    t.TypeNameThenBreak(Wrapped(), c.shownBefore);
   }
 }
 
@@ -338,13 +346,7 @@ TEST(TerminalStops, BreakDuringAWaitingOpenOrRead) {
     SCOPED_TRACE(c.input);
     StopFolder t;
     t.ReplaceByPipe(c.input);
-    Terminal term(t.folder_.path(), WrappedWith(c.before));
-    ASSERT_TRUE(term.WaitFor(kPrompt)) << term.screen();
-    std::size_t from = term.screen().size();
-    term.Type("demo\r");
-    t.BreakAfter(term, c.shownBefore, from);
-    t.ExpectOutputKept();
-    t.ExpectSettingsRestored();
+    t.TypeNameThenBreak(WrappedWith(c.before), c.shownBefore);
   }
 }
 
