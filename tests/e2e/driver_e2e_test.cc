@@ -161,18 +161,25 @@ TEST_F(DriverTest, StopsWithTheErrorReport) {
 #ifndef _WIN32
 // A file that may not be written is refused as a create would refuse it,
 // although the new output would only replace it. Root writes read-only
-// files: the test then runs the program as nobody.
+// files: the test then runs the program as nobody, from a copy in the
+// working folder (the build folder may be closed to nobody).
 TEST_F(DriverTest, ReadOnlyOutputIsError5) {
   WriteDriverSong(folder_, "demo");
   folder_.Write("sortie/demo.smi", kPreviousOutput);
   chmod(folder_.At("sortie/demo.smi").c_str(), 0444);
   std::function<void()> asNobody;
+  const std::string program = folder_.At(".program");
   if (geteuid() == 0) {
     for (const char* open : {"", "entree", "sortie"}) {
       chmod(folder_.At(open).c_str(), 0777);
     }
-    asNobody = [] {
+    std::filesystem::copy_file(VORNA_PROGRAM, program);
+    chmod(program.c_str(), 0755);
+    asNobody = [&program] {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+      char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+      execv(program.c_str(), argv);
+      _exit(127);
     };
   }
   ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n", {}, asNobody);
