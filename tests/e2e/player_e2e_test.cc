@@ -374,8 +374,7 @@ std::string ProduceFrom(const WorkFolder& folder, const Sources& sources) {
 
 TEST_F(PlayerTest, Sample) {
   WorkFolder folder;
-  fs::copy(VORNA_SOURCE_DIR "/examples", folder.path(), fs::copy_options::recursive);
-  fs::remove(folder.At("sortie/demo.smi"));
+  CopySample(folder);
   std::string smi = Produce(folder, "demo");
   ExpectPlayerReads(folder, smi);
   // The sample's intro block is a SYNC block of its own, at 0.

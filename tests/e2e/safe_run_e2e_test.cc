@@ -1,7 +1,7 @@
 // The built program on hostile working folders: closed standard streams,
 // limits on memory and file size, inputs that change during the run, output
 // paths that name an input, and the last complete output, which a run that
-// fails never touches. Each case starts from a copy of examples/.
+// fails never touches. Each case starts from a copy of the sample (CopySample).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -27,11 +27,7 @@ void Bounded() { alarm(20); }
 
 class SafeRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::copy(VORNA_SOURCE_DIR "/examples", folder_.path(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    unlink(folder_.At("sortie/.gitkeep").c_str());
-  }
+  void SetUp() override { CopySample(folder_); }
 
   ProgramRun Run(std::string_view keyboard,
                  const std::function<void()>& inChild = Bounded) {

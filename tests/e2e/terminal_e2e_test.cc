@@ -254,10 +254,7 @@ constexpr std::chrono::milliseconds kBlink{1000};
 
 struct StopFolder {
   StopFolder() {
-    std::filesystem::copy(VORNA_SOURCE_DIR "/examples", folder_.path(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    unlink(folder_.At("sortie/.gitkeep").c_str());
+    CopySample(folder_);
     folder_.Write("sortie/demo.smi", kPrevious);
   }
 

@@ -106,6 +106,17 @@ void WriteSongFolder(const WorkFolder& folder, const SongSources& sources,
   if (sources.intro != nullptr) folder.Write("entree/k.int", sources.intro);
 }
 
+void CopySample(const WorkFolder& folder) {
+  const fs::path sample = VORNA_SOURCE_DIR "/examples";
+  for (const fs::directory_entry& entry : fs::directory_iterator(sample)) {
+    const fs::path name = entry.path().filename();
+    if (name == "sortie") continue;
+    fs::copy(entry.path(), folder.At(name.generic_string()),
+             fs::copy_options::recursive);
+  }
+  folder.MakeFolder("sortie");
+}
+
 SongSources TwoLineSong(int leadIn) {
   return {"25\r\n&Sing &a &song\r\n&Good&bye\r\n",
           "50 60\r\n61 70\r\n90 100\r\n110 120\r\n121 140\r\n",

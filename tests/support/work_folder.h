@@ -52,6 +52,11 @@ struct SongSources {
 void WriteSongFolder(const WorkFolder& folder, const SongSources& sources,
                      std::string_view templateBytes);
 
+// Copies the sample working folder examples/ into the folder, with sortie/
+// empty: whatever a run of the sample left in examples/sortie/ (its .smi)
+// is not copied, nor the placeholder that keeps the folder in git.
+void CopySample(const WorkFolder& folder);
+
 // The song the end-to-end tests share, at 25 frames a second (the rate on
 // the caption text's first line): "Sing a song" on frames 50-60, 61-70 and
 // 90-100, then "Goodbye" on 110-120 and 121-140. Its one colour, c1, is
