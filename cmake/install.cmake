@@ -4,10 +4,13 @@
 #     DIR/bin/vornakelthimbrule
 #     DIR/share/man/man1/vornakelthimbrule.1.gz
 #     DIR/share/doc/vornakelthimbrule/README.md
+#     DIR/share/doc/vornakelthimbrule/LICENSE     the MIT licence
+#     DIR/share/doc/vornakelthimbrule/copyright   the same, in Debian's
+#                                                 machine-readable form
 #     DIR/share/doc/vornakelthimbrule/examples/   the sample working folder
 #
-#   cpack -G DEB --config BUILD/CPackConfig.cmake
-#     vornakelthimbrule_VERSION_ARCH.deb: the same files under /usr, the
+#   cpack -G DEB --config BUILD/CPackConfig.cmake   (from any folder)
+#     BUILD/vornakelthimbrule_VERSION_ARCH.deb: the same files under /usr, the
 #     program stripped, its dependencies worked out from the binary by
 #     dpkg-shlibdeps (Debian's dpkg-dev and file).
 
@@ -33,9 +36,26 @@ add_custom_command(OUTPUT ${vorna_manual}.gz
                    COMMENT "Compressing the manual page" VERBATIM)
 add_custom_target(vorna_manual ALL DEPENDS ${vorna_manual}.gz)
 
+# The licence, and Debian's copyright file made from it: the holder and the
+# text stand in one place, LICENSE.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE vorna_license)
+if(NOT vorna_license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(Permission .*)$")
+  message(FATAL_ERROR "LICENSE: no copyright line followed by the permission text")
+endif()
+set(VORNA_COPYRIGHT ${CMAKE_MATCH_1})
+# Each line of the text indented by one blank, an empty line written as " .".
+string(STRIP "${CMAKE_MATCH_2}" vorna_license_text)
+string(REPLACE "\n\n" "\n.\n" vorna_license_text "${vorna_license_text}")
+string(REPLACE "\n" "\n " vorna_license_text "${vorna_license_text}")
+set(VORNA_LICENSE_TEXT " ${vorna_license_text}")
+configure_file(${CMAKE_SOURCE_DIR}/doc/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
+
 install(TARGETS vornakelthimbrule RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${vorna_manual}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
+              ${CMAKE_BINARY_DIR}/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The sample as a fresh working folder: sortie/ is there, empty (no output
 # of an earlier run, no placeholder file).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/
@@ -47,6 +67,10 @@ set(VORNA_PACKAGE_MAINTAINER
     CACHE STRING "The Maintainer field of the Debian package")
 
 set(CPACK_GENERATOR DEB)
+# CPack works and writes the package in the build folder, from whatever
+# folder it is started: nothing lands in the source tree.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_NAME vornakelthimbrule)
 set(CPACK_PACKAGE_VERSION ${VORNA_VERSION})
 set(CPACK_PACKAGE_VENDOR Quorel)
