@@ -227,10 +227,21 @@ void LoadColours(SyncGenerator& g) {
   WriteConsoleLine("");
 }
 
+// A block that shows or clears a line comes before the next syllable's
+// singing block, or at its time: SYNC times never go back. With a leadIn of
+// 0 or less a line's appearance falls after its first syllable starts; its
+// opening or show block is then left out and the singing block shows it.
+// The clear block after a line without syllables is measured from the next
+// syllable's own finish, so it is left out as well.
+bool ComesInTime(std::int32_t time, FrameTable nextSyllable) {
+  return time <= nextSyllable->item->start;
+}
+
 void WriteOpeningBlock(SyncGenerator& g) {
   assert(g.entryCursor != nullptr);
   std::int32_t time = SubtractTime(g.entryCursor->item->start, g.leadIn);
   if (time < 0) time = 0;
+  if (!ComesInTime(time, g.entryCursor)) return;
   WriteUpperRowBlock(g, time, Row{&g.currentLine, Rendering::kPlain, 0});
 }
 
@@ -265,14 +276,17 @@ void WriteCaptionLine(SyncGenerator& g) {
 
   const std::int32_t lastFinish = g.lastEntry->item->finish;
   if (g.nextLineTime > lastFinish) {
-    WriteClearBlock(g, AddTime(lastFinish, 1));
+    const std::int32_t clearTime = AddTime(lastFinish, 1);
+    if (ComesInTime(clearTime, ahead)) WriteClearBlock(g, clearTime);
     g.topRowCurrent = true;
     if (g.introPending) {
       InsertIntro(g.output, g.baseName);
       g.introPending = false;
     }
-    WriteUpperRowBlock(g, AddTime(g.nextLineTime, 1),
-                       Row{&g.nextLine, Rendering::kPlain, 0});
+    const std::int32_t showTime = AddTime(g.nextLineTime, 1);
+    if (ComesInTime(showTime, ahead)) {
+      WriteUpperRowBlock(g, showTime, Row{&g.nextLine, Rendering::kPlain, 0});
+    }
   } else {
     g.topRowCurrent = !g.topRowCurrent;
   }

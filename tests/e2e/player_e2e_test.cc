@@ -423,12 +423,13 @@ std::vector<PlayerCase> Cases() {
         "Instrumental\r\n\t(refrain)\r\n"},
        {"<SYNC Start=401MS><P Class=KRCC>\\n \r\n\r\n\r\n\r\nInstrumental\r\n(refrain)\r\n"}},
       // leadIn 0 and a gap after a pause block: the pause block at 400, the
-      // clear block 1 ms later, and the show block at 2001, one millisecond
-      // after the singing block that follows it in the file.
-      {"GapWithPauseAndShowAfterSinging",
+      // clear block 1 ms later, then the singing block at 2000 shows the
+      // next line (no show block one millisecond after it).
+      {"GapWithPauseAndNoShowAfterSinging",
        {"1000\r\n&one &two\r\n&three\r\n", "100 200\r\n300 400\r\n2000 2100\r\n",
         ColourIni(0, 50)},
-       {"<SYNC Start=400MS>", "<SYNC Start=401MS>", "<SYNC Start=2001MS>"}},
+       {"<SYNC Start=400MS>",
+        "<SYNC Start=401MS><P Class=KRCC>\\n \r\n\r\n<SYNC Start=2000MS>"}},
       // An empty caption line, a split line and one left-over entry: empty
       // rows, empty font runs and the spare-entry block.
       {"EmptyLineSplitAndSpareEntry",

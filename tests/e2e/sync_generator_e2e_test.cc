@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,30 +234,29 @@ std::vector<SyncCase> EdgeCases() {
         "<br>\\n ", "", "", "</body></sami>"},
        {"& =    3 : +++"}},
 
-      // leadIn 0: the show block at 301 comes before the singing block at
-      // 300; blocks are written in the order they are made, never sorted
-      // by time.
+      // leadIn 0: the opening block at the first syllable's start is kept;
+      // the show block at 301 would come after the singing block at 300,
+      // so it is left out and the singing block shows the line.
       {"LeadInZeroGap", 0, 1000, "&a\r\n&b\r\n", "100 200\r\n300 400\r\n",
        nullptr,
        {Sync(100) + "<font color=#u>a</font>", "<br>\\n ", "",
         Sync(100) + "<font color=#s></font><font color=#g>a</font><font color=#u></font>",
         "<br>\\n ",
         Sync(201) + "\\n ", "",
-        Sync(301) + "<font color=#u>b</font>", "<br>\\n ", "",
         Sync(300) + "<font color=#s></font><font color=#g>b</font><font color=#u></font>",
         "<br>\\n ", "",
         Sync(400) + "<font color=#s>b</font><font color=#u></font>",
         "<br>\\n ", "", "", "</body></sami>"},
        {"& =    1 : +", "& =    1 : +"}},
 
-      // leadIn -200: the opening block at 100 + 200, nextLineTime 500.
+      // leadIn -200: the opening block at 100 + 200 and the show block at
+      // 500 + 1 would come after their lines' first singing blocks; both
+      // are left out. The clear block stays.
       {"NegativeLeadIn", -200, 1000, "&a\r\n&b\r\n", "100 200\r\n300 400\r\n",
        nullptr,
-       {Sync(300) + "<font color=#u>a</font>", "<br>\\n ", "",
-        Sync(100) + "<font color=#s></font><font color=#g>a</font><font color=#u></font>",
+       {Sync(100) + "<font color=#s></font><font color=#g>a</font><font color=#u></font>",
         "<br>\\n ",
         Sync(201) + "\\n ", "",
-        Sync(501) + "<font color=#u>b</font>", "<br>\\n ", "",
         Sync(300) + "<font color=#s></font><font color=#g>b</font><font color=#u></font>",
         "<br>\\n ", "",
         Sync(400) + "<font color=#s>b</font><font color=#u></font>",
@@ -269,7 +271,6 @@ std::vector<SyncCase> EdgeCases() {
         Sync(300) + "<font color=#s>a</font><font color=#g>b</font><font color=#u></font>",
         "<br>\\n ",
         Sync(401) + "\\n ", "",
-        Sync(501) + "<font color=#u>c</font>", "<br>\\n ", "",
         Sync(500) + "<font color=#s></font><font color=#g>c</font><font color=#u></font>",
         "<br>\\n ", "",
         Sync(600) + "<font color=#s>c</font><font color=#u></font>",
@@ -277,14 +278,15 @@ std::vector<SyncCase> EdgeCases() {
        {"& =    2 : ++", "& =    1 : +"}},
 
       // "&a|": an empty last line; the one left-over entry gives the
-      // spare-entry block, the empty line sung up to syllable 0.
+      // spare-entry block, the empty line sung up to syllable 0. With leadIn
+      // 0 the line's show block at 301 would come after that entry's start:
+      // it is left out.
       {"SplitLeavesEmptyLastLine", 0, 1000, "&a|\r\n",
        "100 200\r\n300 400\r\n", nullptr,
        {Sync(100) + "<font color=#u>a</font>", "<br>\\n ", "",
         Sync(100) + "<font color=#s></font><font color=#g>a</font><font color=#u></font>",
         "<br>\\n ",
         Sync(201) + "\\n ", "",
-        Sync(301) + "<font color=#u></font>", "<br>\\n ", "",
         Sync(400) + "<font color=#s></font><font color=#u></font>",
         "<br>\\n ", "", "", "</body></sami>"},
        {"& =    1 : +", "& =    0 : "}},
@@ -354,14 +356,15 @@ std::vector<SyncCase> EdgeCases() {
         "& =    1 : +"}},
 
       // The second of two intro lines is caption text. The intro file is
-      // missing: its message stands inside the progress line of "&a".
+      // missing: its message stands inside the progress line of "&a". With
+      // leadIn 0 the show block of that line without syllables would come
+      // after the next syllable's start: it is left out.
       {"TwoIntroLinesInARow", 0, 1000, "&a\r\n<intro>\r\n<intro>\r\n&b\r\n",
        "100 200\r\n300 400\r\n", nullptr,
        {Sync(100) + "<font color=#u>a</font>", "<br>\\n ", "",
         Sync(100) + "<font color=#s></font><font color=#g>a</font><font color=#u></font>",
         "<br>\\n ",
         Sync(201) + "\\n ", "",
-        Sync(301) + "<font color=#u><intro></font>", "<br>\\n ", "",
         Sync(300) + "\\n ",
         "<br><font color=#s></font><font color=#g>b</font><font color=#u></font>", "",
         Sync(400) + "\\n ",
@@ -490,6 +493,85 @@ TEST_P(SyncGeneratorEdgeCase, WritesExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncGeneratorEdgeCase, testing::ValuesIn(EdgeCases()),
     [](const testing::TestParamInfo<SyncCase>& info) { return info.param.name; });
+
+// --- Block times never go back -------------------------------------------
+
+// The block times of an output, in file order (an intro text's own SYNC
+// tags, which have no "MS", are not the generator's).
+std::vector<long long> BlockTimes(const std::string& output) {
+  static const std::regex kHead("<SYNC Start=(-?[0-9]+)MS>");
+  std::vector<long long> times;
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), kHead);
+       it != std::sregex_iterator(); ++it) {
+    times.push_back(std::stoll((*it)[1].str()));
+  }
+  return times;
+}
+
+std::string ReadSourceFile(const std::string& relative) {
+  std::ifstream in(std::string(VORNA_SOURCE_DIR "/") + relative, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct TimedSong {
+  std::string name;
+  std::string captionText;
+  std::string frameList;
+  std::string intro;  // empty: none
+  std::string colourTail;  // color.ini after its two timing lines
+};
+
+// Every song of this file, the shared two-line song and the sample.
+std::vector<TimedSong> GeneratorSongs() {
+  const std::string colours = ColourIni(0, 0).substr(ColourIni(0, 0).find("c1"));
+  std::vector<TimedSong> songs;
+  for (const SyncCase& c : EdgeCases()) {
+    songs.push_back({c.name, "1000\r\n" + c.captionLines, c.frameList,
+                     c.intro == nullptr ? "" : c.intro, colours});
+  }
+  const Sources twoLines = TwoLineSong(1000);
+  songs.push_back({"TwoLineSong", twoLines.captionText, twoLines.frameList, "",
+                   colours});
+  const std::string sampleColours = ReadSourceFile("examples/color.ini");
+  std::size_t tail = sampleColours.find('\n', sampleColours.find('\n') + 1) + 1;
+  songs.push_back({"Sample", ReadSourceFile("examples/entree/demo.txt"),
+                   ReadSourceFile("examples/entree/demo.frm"),
+                   ReadSourceFile("examples/entree/demo.int"),
+                   sampleColours.substr(tail)});
+  return songs;
+}
+
+// For every leadIn and pauseThreshold, 0, negative, 1 and the sample's
+// among them, the blocks' times never decrease.
+TEST(SyncGeneratorTimes, NeverGoBack) {
+  const std::vector<int> leadIns = {0, -1, -300, 1, 500, 1000};
+  const std::vector<int> pauseThresholds = {0, -50, 1, 400};
+  for (const TimedSong& song : GeneratorSongs()) {
+    for (int leadIn : leadIns) {
+      for (int pauseThreshold : pauseThresholds) {
+        SCOPED_TRACE(song.name + " leadIn " + std::to_string(leadIn) +
+                     " pauseThreshold " + std::to_string(pauseThreshold));
+        WorkFolder folder;
+        const std::string colourIni = std::to_string(leadIn) + "\r\n" +
+                                      std::to_string(pauseThreshold) + "\r\n" +
+                                      song.colourTail;
+        WriteSongFolder(folder,
+                        Sources{song.captionText, song.frameList, colourIni,
+                                song.intro.empty() ? nullptr : song.intro.c_str()},
+                        kHead);
+        ProgramRun run = RunProgramIn(folder, std::string("k\r\n") + kFinalLine);
+        ASSERT_EQ(run.exitCode, 0) << run.console;
+        const std::vector<long long> times = BlockTimes(folder.Read("sortie/k.smi"));
+        ASSERT_FALSE(times.empty());
+        for (std::size_t i = 1; i < times.size(); ++i) {
+          ASSERT_LE(times[i - 1], times[i]) << "block " << i;
+        }
+      }
+    }
+  }
+}
 
 // --- Stops ---------------------------------------------------------------
 
