@@ -1,5 +1,5 @@
-// One caption line writer call on a line made from the input, with count its
-// length, against a fixed colour table.
+// One caption line writer call on a line made from the input, against a
+// fixed colour table; its runs are read in the font run form of the SAMI file.
 //
 // Input: byte 0 chooses the writer (mod 3), the starting colour (/ 3 mod 4)
 // and the colour marker (/ 12 mod 2: the byte A7, or C2 A7), bytes 1 and 2 are j (signed 16-bit, little-endian), the rest
@@ -31,7 +31,6 @@
 #include "colour/caption_writers.h"
 #include "colour/colour_table.h"
 #include "textio/program_stop.h"
-#include "textio/text_file.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -189,24 +188,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BoundedString<255> line(text);
   Marks marks = ReadMarks(text, marker);
 
-  const std::string path = ScratchFolder() + "/line.smi";
   BindScratchConsole("\r\n\r\n");
-  TextFile output;
-  AssignPath(output, path);
-  OpenCreate(output);
-  if (TakeIoError() != 0) FuzzFailure("cannot create the output");
-
+  RunRow row;
   ColourEntry currentColour = table.entries[start];
   try {
     switch (writer) {
       case Writer::kPlain:
-        WritePlainLine(output, line.view(), marker, table.head, currentColour);
+        WritePlainLine(row, line.view(), marker, table.head, currentColour);
         break;
       case Writer::kSung:
-        WriteSungLine(output, line.view(), marker, j, table.head, currentColour);
+        WriteSungLine(row, line.view(), marker, j, table.head, currentColour);
         break;
       case Writer::kSinging:
-        WriteSingingLine(output, line.view(), marker, j, table.head, currentColour);
+        WriteSingingLine(row, line.view(), marker, j, table.head, currentColour);
         break;
     }
   } catch (const ProgramStop& stop) {
@@ -226,14 +220,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     " although every colour is known; console: " + Escaped(ConsoleOutput()),
                 text);
   }
-  CloseFile(output);
-  if (TakeIoError() != 0) FuzzFailure("an I/O error is pending after the writer", text);
   for (const Switch& s : marks.switches) {
     if (ColourIndex(s.name) < 0) FuzzFailure("an unknown colour name did not stop the writer", text);
   }
 
+  // The runs in the SAMI file's font run form, as the SAMI writer lays
+  // them out.
   std::string written;
-  ReadScratchFile(path, written);
+  for (std::size_t r = 0; r < row.runs.size(); ++r) {
+    written += r == 0 ? "<font color=#" : "</font><font color=#";
+    written += row.runs[r].colour.str() + ">" + std::string(row.RunText(r));
+  }
+  written += "</font>\r\n";
   std::vector<Run> runs = ReadRuns(written);
 
   // Colours, run by run.

@@ -4,7 +4,8 @@
 
 #include "colour/colour_table.h"
 #include "sami/document_frame.h"
-#include "sami/sync_generator.h"
+#include "karaoke/screen_generator.h"
+#include "sami/sami_writer.h"
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
 #include "timing/frame_table.h"
@@ -58,6 +59,23 @@ struct RunState {
   FrameTable frameTable = nullptr;
 };
 
+// The screens of the karaoke, written as the SAMI file, then the closing and
+// the console's last report.
+void WriteOutputs(RunState& run) {
+  SamiWriter sami(run.outputFile, run.baseName);
+  GenerateScreens(run.caption, run.frameTable, KaraokeOptions{}, sami);
+  sami.Finish();
+  // The output's last bytes reach the file system before the console says
+  // the file is made: a full disk met there is the error report, never a
+  // success.
+  FlushFile(run.outputFile);
+  CheckIo();
+  WriteLineChecked(ConsoleOut, {});
+  WriteConsoleLine("  ** Fichier \"smi\" genere");
+  SkipLine(ConsoleIn);
+  CheckIo();
+}
+
 void RunPhases(RunState& run, std::optional<std::string_view> givenName) {
   ClearScreen();
   ShowBanner();
@@ -66,7 +84,7 @@ void RunPhases(RunState& run, std::optional<std::string_view> givenName) {
   CopyTemplate(run.outputFile);
   ListInit(run.frameTable);
   BuildFrameTable(run.frameFile, run.caption, run.frameTable);
-  GenerateSync(run.caption, run.outputFile, run.frameTable, run.baseName);
+  WriteOutputs(run);
   CloseCaptionText(run.caption);
   CloseFile(run.frameFile);
   CheckIo();

@@ -2,24 +2,11 @@
 
 #include <cassert>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
-
-#include "textio/checked_write.h"
 
 namespace {
 
 using ColourField = BoundedString<6> ColourEntry::*;
-
-// The output line is gathered in a stage and goes to the output in one
-// write: when the stage is full, before every colour switch (an unknown name
-// stops the program, and the output then holds the bytes in front of the
-// switch, as it would with every piece written at once) and at the line's
-// end. One write a line instead of one a run of text keeps the call and copy
-// overhead of the text layer off the writers' loop.
-constexpr std::size_t kStageSize = 512;
-// The longest tag: "</font><font color=#", a value, ">".
-constexpr std::size_t kTagRoom = 32;
 
 // The bytes that end a run of text: the marks and the first byte of the
 // marker (which may begin a switch), one table for each marker.
@@ -43,67 +30,33 @@ const RunStops& RunStopsFor(std::string_view marker) {
 
 // The working state of one writer call.
 struct LineRendering {
-  LineRendering(TextFile& file, std::string_view line,
+  LineRendering(RunRow& out, std::string_view line,
                 std::string_view colourMarker, const ColourTable& colours,
                 ColourEntry& current)
-      : output(file),
+      : row(out),
         text(line),
         marker(colourMarker),
         table(colours),
         currentColour(current),
         lineColour(current),
-        runStops(RunStopsFor(colourMarker)) {}
+        runStops(RunStopsFor(colourMarker)) {
+    row.Clear();
+  }
 
-  TextFile& output;
+  RunRow& row;
   std::string_view text;  // the caption line
   std::string_view marker;
   const ColourTable& table;
   ColourEntry& currentColour;
   ColourEntry lineColour;  // the colours in effect from the current byte on
   const RunStops& runStops;
-  std::size_t i = 0;       // index of the next byte to render
-  int k = 0;               // syllable marks passed in the sung part
-  std::size_t staged = 0;  // bytes waiting in stage
-  char stage[kStageSize];  // left uninitialised: only staged bytes are read
+  std::size_t i = 0;  // index of the next byte to render
+  int k = 0;          // syllable marks passed in the sung part
 };
 
-void PassStage(LineRendering& r) {
-  WriteText(r.output, std::string_view(r.stage, r.staged));
-  r.staged = 0;
-}
-
-// Stages before, a colour value and ">". before is a constant at every call
-// site, so its copy is a few moves.
-inline void StageTag(LineRendering& r, std::string_view before,
-                     ColourField field) {
-  if (kStageSize - r.staged < kTagRoom) PassStage(r);
-  const BoundedString<6>& value = r.lineColour.*field;
-  char* out = r.stage + r.staged;
-  std::memcpy(out, before.data(), before.size());
-  out += before.size();
-  // The value's whole capacity is copied, a fixed size instead of a call;
-  // the bytes past its size are overwritten or left unstaged.
-  std::memcpy(out, value.view().data(), BoundedString<6>::kCapacity);
-  out[value.size()] = '>';
-  r.staged += before.size() + value.size() + 1;
-}
-
-// "<font color=#" value ">": the first part's opening tag.
-void OpenLine(LineRendering& r, ColourField first) {
-  StageTag(r, "<font color=#", first);
-}
-
-void StageBoundary(LineRendering& r, ColourField field) {
-  StageTag(r, "</font><font color=#", field);
-}
-
-void CloseLine(LineRendering& r) {
-  if (kStageSize - r.staged < kTagRoom) PassStage(r);
-  std::memcpy(r.stage + r.staged, "</font>", 7);
-  r.staged += 7;
-  PassStage(r);
-  WriteLineEnd(r.output);
-  CheckIo();
+// Opens a run in the field's colour; it takes the text from here on.
+void OpenRun(LineRendering& r, ColourField field) {
+  r.row.runs.push_back(ColourRun{r.row.text.size(), r.lineColour.*field});
 }
 
 bool MarkerAt(const LineRendering& r, std::size_t at) {
@@ -119,12 +72,8 @@ std::size_t ClosingMarker(const LineRendering& r, std::size_t at) {
 }
 
 // The closed switch whose opening marker begins at index at, inside a part
-// written in the given colour field. The bytes staged before it are in the
-// output first, checked.
+// in the given colour field.
 void SwitchColour(LineRendering& r, std::size_t at, ColourField field) {
-  PassStage(r);
-  FinishWrite(r.output);
-  CheckIo();
   at += r.marker.size() - 1;  // the marker's last byte
   bool persistent = r.text[at + 1] == '+';
   if (persistent) ++at;
@@ -132,30 +81,19 @@ void SwitchColour(LineRendering& r, std::size_t at, ColourField field) {
   ReadColourName(r.text, at, r.marker, name);
   FindColour(r.table, name, r.lineColour);
   if (persistent) r.currentColour = r.lineColour;
-  StageBoundary(r, field);
+  OpenRun(r, field);
 }
 
-// Stages the text bytes from r.i up to the next byte that may be a mark
-// ('&', '|', the marker's first byte), the line's end or the stage's end,
-// copying them as they are scanned.
-inline void StageTextRun(LineRendering& r) {
+// Copies the text bytes from r.i up to the next byte that may be a mark
+// ('&', '|', the marker's first byte) or the line's end.
+inline void CopyTextRun(LineRendering& r) {
   const char* text = r.text.data();
   const bool* stops = r.runStops.at;
-  std::size_t room = kStageSize - r.staged;
-  std::size_t end = r.text.size() - r.i < room ? r.text.size() : r.i + room;
-  char* out = r.stage + r.staged;
+  const std::size_t end = r.text.size();
   std::size_t at = r.i;
-  // Locals only in the loop: a store through a char pointer could change
-  // any member of r, which the compiler would reload at every byte.
-  while (at < end) {
-    char c = text[at];
-    if (stops[static_cast<unsigned char>(c)]) break;
-    *out++ = c;
-    ++at;
-  }
-  r.staged += at - r.i;
+  while (at < end && !stops[static_cast<unsigned char>(text[at])]) ++at;
+  r.row.text.append(text + r.i, at - r.i);
   r.i = at;
-  if (r.staged == kStageSize) PassStage(r);
 }
 
 // Renders bytes from r.i in the given colour field until the line ends or
@@ -165,26 +103,25 @@ template <typename AtEnd>
 void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
                 AtEnd atEnd) {
   while (r.i < r.text.size() && !atEnd(r)) {
-    StageTextRun(r);
+    CopyTextRun(r);
     if (r.i == r.text.size() || atEnd(r)) break;
     char c = r.text[r.i];
     if (c == '&' || c == '|') {
       if (c == '&' && countsSyllables) ++r.k;
       ++r.i;
-    } else if (c == r.marker[0]) {
-      std::size_t close =
-          MarkerAt(r, r.i) ? ClosingMarker(r, r.i) : std::string_view::npos;
-      if (close == std::string_view::npos) {
-        // No switch: the byte is text.
-        if (r.staged == kStageSize) PassStage(r);
-        r.stage[r.staged++] = c;
-        ++r.i;
-        continue;
-      }
-      SwitchColour(r, r.i, field);
-      r.i = close + r.marker.size();
+      continue;
     }
-    // Any other byte: the stage was full, and the run goes on.
+    // The marker's first byte.
+    std::size_t close =
+        MarkerAt(r, r.i) ? ClosingMarker(r, r.i) : std::string_view::npos;
+    if (close == std::string_view::npos) {
+      // No switch: the byte is text.
+      r.row.text.push_back(c);
+      ++r.i;
+      continue;
+    }
+    SwitchColour(r, r.i, field);
+    r.i = close + r.marker.size();
   }
 }
 
@@ -207,39 +144,36 @@ void ReadColourName(std::string_view line, std::size_t& at,
   at = end;
 }
 
-void WritePlainLine(TextFile& output, std::string_view line,
+void WritePlainLine(RunRow& row, std::string_view line,
                     std::string_view marker, const ColourTable& table,
                     ColourEntry& currentColour) {
-  LineRendering r(output, line, marker, table, currentColour);
-  OpenLine(r, &ColourEntry::unsung);
+  LineRendering r(row, line, marker, table, currentColour);
+  OpenRun(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
-  CloseLine(r);
 }
 
-void WriteSungLine(TextFile& output, std::string_view line,
+void WriteSungLine(RunRow& row, std::string_view line,
                    std::string_view marker, std::int16_t j,
                    const ColourTable& table, ColourEntry& currentColour) {
-  LineRendering r(output, line, marker, table, currentColour);
-  OpenLine(r, &ColourEntry::sung);
+  LineRendering r(row, line, marker, table, currentColour);
+  OpenRun(r, &ColourEntry::sung);
   // The part ends right after the (j+1)-th syllable mark, which opens the
   // first syllable left unsung.
   RenderPart(r, &ColourEntry::sung, true,
              [j](const LineRendering& s) { return s.k > j; });
-  StageBoundary(r, &ColourEntry::unsung);
+  OpenRun(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
-  CloseLine(r);
 }
 
-void WriteSingingLine(TextFile& output, std::string_view line,
+void WriteSingingLine(RunRow& row, std::string_view line,
                       std::string_view marker, std::int16_t j,
                       const ColourTable& table, ColourEntry& currentColour) {
-  LineRendering r(output, line, marker, table, currentColour);
-  OpenLine(r, &ColourEntry::sung);
+  LineRendering r(row, line, marker, table, currentColour);
+  OpenRun(r, &ColourEntry::sung);
   RenderPart(r, &ColourEntry::sung, true,
              [j](const LineRendering& s) { return s.k >= j; });
-  StageBoundary(r, &ColourEntry::singing);
+  OpenRun(r, &ColourEntry::singing);
   RenderPart(r, &ColourEntry::singing, false, AtSyllableMark);
-  StageBoundary(r, &ColourEntry::unsung);
+  OpenRun(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
-  CloseLine(r);
 }

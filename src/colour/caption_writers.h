@@ -3,43 +3,67 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "colour/colour_table.h"
 #include "textio/bounded_string.h"
 #include "textio/text_bytes.h"
-#include "textio/text_file.h"
+
+// A run of text in one colour: its text is RunRow::text from begin up to
+// the next run's begin (or the text's end). colour is a colour value as
+// color.ini gives it; empty for text that has no colour of its own.
+struct ColourRun {
+  std::size_t begin = 0;
+  BoundedString<6> colour;
+};
+
+// One row of the display: the runs' text back to back, and the runs in
+// order. A run may be empty; every run boundary the writers make is kept.
+struct RunRow {
+  std::string text;
+  std::vector<ColourRun> runs;
+
+  void Clear() {
+    text.clear();
+    runs.clear();
+  }
+  std::string_view RunText(std::size_t r) const {
+    std::size_t end = r + 1 < runs.size() ? runs[r + 1].begin : text.size();
+    return std::string_view(text).substr(runs[r].begin, end - runs[r].begin);
+  }
+};
 
 // Marks inside a caption line: '&' opens the next syllable, '|' is skipped,
 // a colour switch is marker, optional '+' (persistent), name, marker. No mark
-// and no byte of a switch is written; every other byte is copied unchanged.
-// A marker with no closing marker after it in the line is no switch: it is
-// written as text, and what follows it is rendered as usual.
+// and no byte of a switch reaches a run; every other byte is copied
+// unchanged. A marker with no closing marker after it in the line is no
+// switch: it is text, and what follows it is rendered as usual.
 //
 // marker is the colour marker of the caption text the line comes from, one
 // of two: kColourMarkerSingleByte (the byte A7) or kColourMarkerUtf8
 // (C2 A7), for the opening and the closing marker alike. With the UTF-8
 // form an A7 or a C2 that is not part of a whole marker is text.
 //
-// Each writer copies currentColour and writes one output line of font runs
-// to output, which is open for writing: "<font color=#" value ">" ...
-// "</font>" CR LF, with a run boundary "</font><font color=#" value ">"
-// between its parts (written even when a part is empty) and at every colour
-// switch. j is the syllable number from 1. A persistent colour switch
-// replaces currentColour. An unknown colour name is the unknown-colour stop,
-// an I/O error the error report.
+// Each writer copies currentColour and fills row (cleared first) with the
+// line's runs: one run per part (made even when a part is empty), and one
+// more at every colour switch, in the colour of the part's field of the
+// entry in effect. j is the syllable number from 1. A persistent colour
+// switch replaces currentColour. An unknown colour name is the
+// unknown-colour stop.
 
 // The whole line in unsung.
-void WritePlainLine(TextFile& output, std::string_view line,
+void WritePlainLine(RunRow& row, std::string_view line,
                     std::string_view marker, const ColourTable& table,
                     ColourEntry& currentColour);
 // The prefix and syllables 1 to j in sung, the rest in unsung.
-void WriteSungLine(TextFile& output, std::string_view line,
+void WriteSungLine(RunRow& row, std::string_view line,
                    std::string_view marker, std::int16_t j,
                    const ColourTable& table, ColourEntry& currentColour);
 // The prefix and syllables before j in sung, syllable j in singing, the rest
 // in unsung.
-void WriteSingingLine(TextFile& output, std::string_view line,
+void WriteSingingLine(RunRow& row, std::string_view line,
                       std::string_view marker, std::int16_t j,
                       const ColourTable& table, ColourEntry& currentColour);
 

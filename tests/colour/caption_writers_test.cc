@@ -1,7 +1,5 @@
 #include "colour/caption_writers.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,10 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "textio/program_stop.h"
-#include "textio/text_file.h"
-#include "support/error_report.h"
 #include "support/scoped_console.h"
-#include "support/work_folder.h"
 
 namespace {
 
@@ -38,47 +33,47 @@ ColourEntry MakeEntry(std::string_view name, std::string_view unsung,
 
 // The table: c2 and c1, the colours of the lines below, in front of them an
 // entry whose name holds a syllable mark and a line split mark.
+// The runs of a row in the font run form of the SAMI file, so that the
+// tables below read as that file does.
+std::string FontRuns(const RunRow& row) {
+  std::string out;
+  for (std::size_t r = 0; r < row.runs.size(); ++r) {
+    out += r == 0 ? "<font color=#" : "</font><font color=#";
+    out += row.runs[r].colour.str() + ">" + std::string(row.RunText(r));
+  }
+  return out + "</font>";
+}
+
+// The table: c2 and c1, the colours of the lines below, in front of them an
+// entry whose name holds a syllable mark and a line split mark.
 class CaptionWritersTest : public ::testing::Test {
  protected:
-  void SetUp() override { AssignPath(output_, folder_.At("out.smi")); }
-
-  // Renders line with one writer call into a fresh output file and returns
-  // the file's bytes.
+  // Renders line, or only its first count bytes, with one writer call and
+  // returns its runs.
   std::string Render(Writer writer, std::string_view line, int j = 0,
                      int count = kWholeLine) {
-    OpenCreate(output_);
-    CheckIo();
-    Call(writer, line, j, count);
-    CloseFile(output_);
-    CheckIo();
-    return folder_.Read("out.smi");
-  }
-
-  // Renders line, or only its first count bytes.
-  void Call(Writer writer, std::string_view line, int j,
-            int count = kWholeLine) {
     if (count != kWholeLine) {
       line = line.substr(0, static_cast<std::size_t>(count < 0 ? 0 : count));
     }
     auto j16 = static_cast<std::int16_t>(j);
     switch (writer) {
       case Writer::kPlain:
-        WritePlainLine(output_, line, marker_, table_, current_);
+        WritePlainLine(row_, line, marker_, table_, current_);
         break;
       case Writer::kSung:
-        WriteSungLine(output_, line, marker_, j16, table_, current_);
+        WriteSungLine(row_, line, marker_, j16, table_, current_);
         break;
       case Writer::kSinging:
-        WriteSingingLine(output_, line, marker_, j16, table_, current_);
+        WriteSingingLine(row_, line, marker_, j16, table_, current_);
         break;
     }
+    return FontRuns(row_);
   }
 
   std::string Screen() const { return console_.Screen(); }
 
-  WorkFolder folder_;
   ScopedConsole console_;
-  TextFile output_;
+  RunRow row_;
   ColourEntry c1_ = MakeEntry("c1", "FFFFFF", "FF8000", "00C0FF", nullptr);
   ColourEntry c2_ = MakeEntry("c2", "C0C0C0", "FF0000", "0000FF", &c1_);
   ColourEntry marked_ = MakeEntry("x&|y", "111111", "222222", "333333", &c2_);
@@ -94,7 +89,7 @@ struct WriterCase {
   Writer writer;
   int j;
   std::string line;
-  std::string expected;  // without the CR LF that ends every output line
+  std::string expected;
   int count = kWholeLine;
 };
 
@@ -129,33 +124,23 @@ TEST_F(CaptionWritersTest, EveryWriterAtEverySyllable) {
   };
   for (const WriterCase& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(Render(c.writer, c.line, c.j), c.expected + "\r\n");
+    EXPECT_EQ(Render(c.writer, c.line, c.j), c.expected);
     EXPECT_EQ(current_.name, "c1");
   }
 }
 
-// Two calls in a row append to one output and share currentColour.
+// Two calls in a row share currentColour; each row is made afresh.
 TEST_F(CaptionWritersTest, PersistentSwitchChangesCurrentColour) {
   const std::string line = "&Bon&jour " M "+c2" M "&tous";
   ASSERT_EQ(line.size(), 20u);
-  OpenCreate(output_);
-  WriteText(output_, "<SYNC>");
-  WriteLineEnd(output_);
-  CheckIo();
-  Call(Writer::kPlain, line, 0);
+  EXPECT_EQ(Render(Writer::kPlain, line),
+            "<font color=#FFFFFF>Bonjour </font><font color=#C0C0C0>tous</font>");
   EXPECT_EQ(current_.name, "c2");
   EXPECT_EQ(current_.sung, "0000FF");
-  Call(Writer::kSinging, line, 1);
-  EXPECT_EQ(current_.name, "c2");
-  CloseFile(output_);
-  CheckIo();
-  EXPECT_EQ(folder_.Read("out.smi"),
-            "<SYNC>\r\n"
-            "<font color=#FFFFFF>Bonjour </font><font color=#C0C0C0>tous</font>"
-            "\r\n"
+  EXPECT_EQ(Render(Writer::kSinging, line, 1),
             "<font color=#0000FF></font><font color=#FF0000>Bon</font>"
-            "<font color=#C0C0C0>jour </font><font color=#C0C0C0>tous</font>"
-            "\r\n");
+            "<font color=#C0C0C0>jour </font><font color=#C0C0C0>tous</font>");
+  EXPECT_EQ(current_.name, "c2");
 }
 
 TEST_F(CaptionWritersTest, EdgeCases) {
@@ -221,7 +206,7 @@ TEST_F(CaptionWritersTest, EdgeCases) {
   };
   for (const WriterCase& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(Render(c.writer, c.line, c.j, c.count), c.expected + "\r\n");
+    EXPECT_EQ(Render(c.writer, c.line, c.j, c.count), c.expected);
     EXPECT_EQ(current_.name, "c1");
   }
 }
@@ -251,62 +236,44 @@ TEST_F(CaptionWritersTest, UnclosedMarkerIsText) {
   };
   for (const WriterCase& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(Render(c.writer, c.line, c.j, c.count), c.expected + "\r\n");
+    EXPECT_EQ(Render(c.writer, c.line, c.j, c.count), c.expected);
     EXPECT_EQ(current_.name, "c1");
     EXPECT_EQ(Screen(), "");
   }
 }
 
-// The stop leaves the output line unfinished.
-TEST_F(CaptionWritersTest, UnknownColourStopsInTheMiddleOfTheLine) {
+TEST_F(CaptionWritersTest, UnknownColourStops) {
   struct StopCase {
     const char* label;
     Writer writer;
     std::string line;
     std::string message;
-    std::string written;
   };
   ColourEntry emptyNamed = MakeEntry("", "EEEEE1", "EEEEE2", "EEEEE3", &c1_);
   const StopCase cases[] = {
-      {"empty name", Writer::kPlain, "a" M M "b", "", "<font color=#FFFFFF>a"},
-      {"persistent empty name", Writer::kPlain, "a" M "+" M "b", "",
-       "<font color=#FFFFFF>a"},
-      {"unknown name in the sung part", Writer::kSung, "&xy" M "c3" M "&z",
-       "c3", "<font color=#00C0FF>xy"},
-      {"case matters", Writer::kSinging, "&a" M "C1" M, "C1",
-       "<font color=#00C0FF></font><font color=#FF8000>a"},
+      {"empty name", Writer::kPlain, "a" M M "b", ""},
+      {"persistent empty name", Writer::kPlain, "a" M "+" M "b", ""},
+      {"unknown name in the sung part", Writer::kSung, "&xy" M "c3" M "&z", "c3"},
+      {"case matters", Writer::kSinging, "&a" M "C1" M, "C1"},
   };
   table_ = &c1_;
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.label);
     console_.Rebind();
-    OpenCreate(output_);
     try {
-      Call(c.writer, c.line, 1);
+      Render(c.writer, c.line, 1);
       ADD_FAILURE() << "no stop";
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.exitCode, 1);
     }
     EXPECT_EQ(Screen(),
               " ** Erreur : Couleur inconnue : " + c.message + "\r\n\r\n");
-    CloseFile(output_);
-    EXPECT_EQ(folder_.Read("out.smi"), c.written);
   }
   // With an entry of an empty name, the empty name is a switch.
   console_.Rebind();
   table_ = &emptyNamed;
   EXPECT_EQ(Render(Writer::kPlain, "a" M M "b"),
-            "<font color=#FFFFFF>a</font><font color=#EEEEE1>b</font>\r\n");
-}
-
-TEST_F(CaptionWritersTest, OutputNotOpenIsTheErrorReport) {
-  try {
-    Call(Writer::kPlain, "&a", 0);
-    ADD_FAILURE() << "no stop";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.exitCode, 105);
-  }
-  EXPECT_TRUE(IsErrorReport(Screen(), 105, "", "\r\n"));
+            "<font color=#FFFFFF>a</font><font color=#EEEEE1>b</font>");
 }
 
 TEST(ReadColourNameTest, CollectsUpToTheStopByte) {

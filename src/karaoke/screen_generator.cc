@@ -1,22 +1,20 @@
-#include "sami/sync_generator.h"
+#include "karaoke/screen_generator.h"
 
 #include <cassert>
 #include <climits>
 #include <cstdint>
 #include <string_view>
 
-#include "caption/caption_text.h"
 #include "colour/caption_writers.h"
 #include "colour/colour_table.h"
-#include "sami/document_frame.h"
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
 
 namespace {
 
-// Block times are signed 32-bit milliseconds. A time computed beyond that
+// Screen times are signed 32-bit milliseconds. A time computed beyond that
 // range (a negative leadIn, or one millisecond added, next to the largest
-// time) would wrap into a negative or much earlier SYNC time: it stops the
+// time) would wrap into a negative or much earlier time: it stops the
 // program with error 207 instead, as the frame table does for its times.
 std::int32_t TimeInRange(std::int64_t time) {
   if (time > INT32_MAX || time < INT32_MIN) {
@@ -45,13 +43,11 @@ struct Row {
 
 // The generator's state for one run. The frame table positions are nodes
 // of the table; the table itself is never changed.
-struct SyncGenerator {
-  SyncGenerator(TextFile& out, const BoundedString<255>& name,
-                std::string_view marker)
-      : output(out), baseName(name), colourMarker(marker) {}
+struct ScreenGenerator {
+  ScreenGenerator(ScreenSink& out, std::string_view marker)
+      : sink(out), colourMarker(marker) {}
 
-  TextFile& output;
-  const BoundedString<255>& baseName;
+  ScreenSink& sink;
   // The caption text's colour marker, as its encoding decided.
   std::string_view colourMarker;
   ColourTable table = nullptr;
@@ -66,92 +62,66 @@ struct SyncGenerator {
   FrameTable entryCursor = nullptr;
   FrameTable lastEntry = nullptr;
   std::int32_t nextLineTime = 0;
+  // The finish of the last syllable shown, or the opening time before any.
+  std::int32_t lastSyllableFinish = 0;
+  // The rows of the screen being made, reused from screen to screen.
+  RunRow upperRow;
+  RunRow lowerRow;
 };
 
-void WriteHead(SyncGenerator& g, std::int32_t time) {
-  WriteChecked(g.output,
-               {"<SYNC Start=", Piece::Number(time), "MS><P Class=KRCC>"});
-}
-
-// The empty row, with the line end that follows it.
-void WritePlaceholder(SyncGenerator& g) {
-  WriteLineChecked(g.output, {"\\n "});
-}
-
-void WriteBreak(SyncGenerator& g) { WriteChecked(g.output, {"<br>"}); }
-
-void EndOutputLine(SyncGenerator& g) { WriteLineChecked(g.output, {}); }
-
-// A caption line in font runs; the writer ends the output line itself.
-void WriteRow(SyncGenerator& g, const Row& row) {
+// Renders a caption line into out. The rows of a screen are rendered upper
+// row first: a persistent colour switch met in one changes the colours of
+// every rendering after it.
+void RenderRow(ScreenGenerator& g, const Row& row, RunRow& out) {
   switch (row.rendering) {
     case Rendering::kPlain:
-      WritePlainLine(g.output, row.line->text, g.colourMarker, g.table,
+      WritePlainLine(out, row.line->text, g.colourMarker, g.table,
                      g.currentColour);
       break;
     case Rendering::kSinging:
-      WriteSingingLine(g.output, row.line->text, g.colourMarker, row.j,
-                       g.table, g.currentColour);
+      WriteSingingLine(out, row.line->text, g.colourMarker, row.j, g.table,
+                       g.currentColour);
       break;
     case Rendering::kSung:
-      WriteSungLine(g.output, row.line->text, g.colourMarker, row.j, g.table,
+      WriteSungLine(out, row.line->text, g.colourMarker, row.j, g.table,
                     g.currentColour);
       break;
   }
 }
 
-// A line alone in the upper row: the head, the line, "<br>" and the empty
-// row, then an empty line.
-void WriteUpperRowBlock(SyncGenerator& g, std::int32_t time, const Row& row) {
-  WriteHead(g, time);
-  WriteRow(g, row);
-  WriteBreak(g);
-  WritePlaceholder(g);
-  EndOutputLine(g);
+// A screen of up to two caption lines; a null row is an empty row.
+void Show(ScreenGenerator& g, std::int32_t time, ScreenKind kind,
+          const Row* upper, const Row* lower) {
+  Screen screen;
+  screen.time = time;
+  screen.kind = kind;
+  if (upper != nullptr) {
+    RenderRow(g, *upper, g.upperRow);
+    screen.upper = &g.upperRow;
+  }
+  if (lower != nullptr) {
+    RenderRow(g, *lower, g.lowerRow);
+    screen.lower = &g.lowerRow;
+  }
+  g.sink.ShowScreen(screen);
 }
 
-// The display cleared: the head and the empty row, then an empty line.
-void WriteClearBlock(SyncGenerator& g, std::int32_t time) {
-  WriteHead(g, time);
-  WritePlaceholder(g);
-  EndOutputLine(g);
-}
-
-// A singing, pause, end or spare-entry block of currentLine in its row;
-// the other row previews nextLine or stays empty. Only the upper-row shape
-// of a line that is not the last, without preview, has no empty line after
-// it.
-void WriteSyllableBlock(SyncGenerator& g, std::int32_t time, const Row& row,
-                        bool previewed, bool lastLine) {
+// A singing, pause, end or spare-entry screen of currentLine in its row;
+// the other row previews nextLine or stays empty.
+void ShowSyllable(ScreenGenerator& g, std::int32_t time, const Row& row,
+                  bool previewed, bool lastLine) {
   const Row preview{&g.nextLine, Rendering::kPlain, 0};
-  if (g.topRowCurrent && lastLine) {
-    WriteUpperRowBlock(g, time, row);
-    return;
-  }
-  WriteHead(g, time);
+  const Row* other = previewed ? &preview : nullptr;
+  const ScreenKind kind = lastLine ? ScreenKind::kLastLine : ScreenKind::kSyllable;
   if (g.topRowCurrent) {
-    WriteRow(g, row);
-    WriteBreak(g);
-    if (previewed) {
-      WriteRow(g, preview);
-      EndOutputLine(g);
-    } else {
-      WritePlaceholder(g);
-    }
-    return;
-  }
-  if (previewed) {
-    WriteRow(g, preview);
+    Show(g, time, kind, &row, other);
   } else {
-    WritePlaceholder(g);
+    Show(g, time, kind, other, &row);
   }
-  WriteBreak(g);
-  WriteRow(g, row);
-  EndOutputLine(g);
 }
 
 // A silence of more than pauseThreshold after the syllable of entry.
-bool FollowedByPause(const SyncGenerator& g, FrameTable entry) {
+bool FollowedByPause(const ScreenGenerator& g, FrameTable entry) {
   return entry->next != nullptr &&
          static_cast<std::int64_t>(entry->next->item->start) -
                  entry->item->finish >
@@ -191,7 +161,7 @@ void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
 // after the entries of every caption line but the last (it gives the next
 // line's appearance time), and at least one entry. The tally counts the
 // caption lines with the same reader as the generation walks them. A table
-// that breaks the limits is the handled stop: no block is written and no
+// that breaks the limits is the handled stop: no screen is made and no
 // entry beyond the table is ever read.
 void CheckFrameTableLimits(const CaptionTally& tally, FrameTable firstEntry) {
   const std::int64_t entryCount = CountEntries(firstEntry);
@@ -213,7 +183,7 @@ void CheckFrameTableLimits(const CaptionTally& tally, FrameTable firstEntry) {
   }
 }
 
-void LoadColours(SyncGenerator& g) {
+void LoadColours(ScreenGenerator& g) {
   WriteConsoleLine("--- chargement des couleur (color.ini) ---");
   std::int16_t leadIn = 0;
   std::int16_t pauseThreshold = 0;
@@ -227,27 +197,29 @@ void LoadColours(SyncGenerator& g) {
   WriteConsoleLine("");
 }
 
-// A block that shows or clears a line comes before the next syllable's
-// singing block, or at its time: SYNC times never go back. With a leadIn of
-// 0 or less a line's appearance falls after its first syllable starts; its
-// opening or show block is then left out and the singing block shows it.
-// The clear block after a line without syllables is measured from the next
+// A screen that shows or clears a line comes before the next syllable's
+// singing screen, or at its time: times never go back. With a leadIn of 0
+// or less a line's appearance falls after its first syllable starts; its
+// opening or show screen is then left out and the singing screen shows it.
+// The clear screen after a line without syllables is measured from the next
 // syllable's own finish, so it is left out as well.
 bool ComesInTime(std::int32_t time, FrameTable nextSyllable) {
   return time <= nextSyllable->item->start;
 }
 
-void WriteOpeningBlock(SyncGenerator& g) {
+void ShowOpening(ScreenGenerator& g) {
   assert(g.entryCursor != nullptr);
   std::int32_t time = SubtractTime(g.entryCursor->item->start, g.leadIn);
   if (time < 0) time = 0;
+  g.lastSyllableFinish = time;
   if (!ComesInTime(time, g.entryCursor)) return;
-  WriteUpperRowBlock(g, time, Row{&g.currentLine, Rendering::kPlain, 0});
+  const Row row{&g.currentLine, Rendering::kPlain, 0};
+  Show(g, time, ScreenKind::kOpening, &row, nullptr);
 }
 
-// The blocks of currentLine, which has a following line in nextLine, and
+// The screens of currentLine, which has a following line in nextLine, and
 // the line change after it.
-void WriteCaptionLine(SyncGenerator& g) {
+void ShowCaptionLine(ScreenGenerator& g) {
   const CaptionLine& line = g.currentLine;
   FrameTable ahead = g.entryCursor;
   // The frame table check guarantees every entry stepped on here.
@@ -263,12 +235,13 @@ void WriteCaptionLine(SyncGenerator& g) {
   for (std::int16_t j = 1; j <= line.markCount; ++j) {
     const FrameTable entry = g.entryCursor;
     const bool previewed = g.nextLineTime <= entry->item->finish;
-    WriteSyllableBlock(g, entry->item->start,
-                       Row{&line, Rendering::kSinging, j}, previewed, false);
+    ShowSyllable(g, entry->item->start, Row{&line, Rendering::kSinging, j},
+                 previewed, false);
     if (FollowedByPause(g, entry)) {
-      WriteSyllableBlock(g, entry->item->finish,
-                         Row{&line, Rendering::kSung, j}, previewed, false);
+      ShowSyllable(g, entry->item->finish, Row{&line, Rendering::kSung, j},
+                   previewed, false);
     }
+    g.lastSyllableFinish = entry->item->finish;
     g.lastEntry = entry;
     g.entryCursor = entry->next;
     ShowSyllableDone();
@@ -277,15 +250,18 @@ void WriteCaptionLine(SyncGenerator& g) {
   const std::int32_t lastFinish = g.lastEntry->item->finish;
   if (g.nextLineTime > lastFinish) {
     const std::int32_t clearTime = AddTime(lastFinish, 1);
-    if (ComesInTime(clearTime, ahead)) WriteClearBlock(g, clearTime);
+    if (ComesInTime(clearTime, ahead)) {
+      Show(g, clearTime, ScreenKind::kClear, nullptr, nullptr);
+    }
     g.topRowCurrent = true;
     if (g.introPending) {
-      InsertIntro(g.output, g.baseName);
+      g.sink.ReachIntroPoint();
       g.introPending = false;
     }
     const std::int32_t showTime = AddTime(g.nextLineTime, 1);
     if (ComesInTime(showTime, ahead)) {
-      WriteUpperRowBlock(g, showTime, Row{&g.nextLine, Rendering::kPlain, 0});
+      const Row row{&g.nextLine, Rendering::kPlain, 0};
+      Show(g, showTime, ScreenKind::kShow, &row, nullptr);
     }
   } else {
     g.topRowCurrent = !g.topRowCurrent;
@@ -293,71 +269,67 @@ void WriteCaptionLine(SyncGenerator& g) {
   WriteLineChecked(ConsoleOut, {});
 }
 
-// The blocks of the last caption line, which has no line to preview.
-void WriteLastCaptionLine(SyncGenerator& g) {
+// The screens of the last caption line, which has no line to preview, and
+// the clear screen that ends the song when one is asked for.
+void ShowLastCaptionLine(ScreenGenerator& g, const KaraokeOptions& options) {
   const CaptionLine& line = g.currentLine;
   StartProgressLine(line.markCount);
   for (std::int16_t j = 1; j <= line.markCount; ++j) {
     const FrameTable entry = g.entryCursor;
     assert(entry != nullptr);
-    WriteSyllableBlock(g, entry->item->start,
-                       Row{&line, Rendering::kSinging, j}, false, true);
+    ShowSyllable(g, entry->item->start, Row{&line, Rendering::kSinging, j},
+                 false, true);
     if (FollowedByPause(g, entry)) {
-      WriteSyllableBlock(g, entry->item->finish,
-                         Row{&line, Rendering::kSung, j}, false, true);
+      ShowSyllable(g, entry->item->finish, Row{&line, Rendering::kSung, j},
+                   false, true);
     }
     if (entry->next == nullptr) {
-      WriteSyllableBlock(g, entry->item->finish,
-                         Row{&line, Rendering::kSung, j}, false, true);
+      ShowSyllable(g, entry->item->finish, Row{&line, Rendering::kSung, j},
+                   false, true);
     }
+    g.lastSyllableFinish = entry->item->finish;
     g.entryCursor = entry->next;
     ShowSyllableDone();
   }
-  // Exactly one entry left over shows the line sung once more at its end;
-  // none, or two and more, show nothing.
-  if (g.entryCursor != nullptr && g.entryCursor->next == nullptr) {
-    WriteSyllableBlock(g, g.entryCursor->item->finish,
-                       Row{&line, Rendering::kSung, line.markCount}, false,
-                       true);
+  std::optional<std::int32_t> clearTime;
+  if (options.clearAfter) {
+    clearTime = AddTime(g.lastSyllableFinish, *options.clearAfter);
   }
+  // Exactly one entry left over shows the line sung once more at its end;
+  // none, or two and more, show nothing. The end of the song comes first:
+  // a spare-entry screen due at or after it is not shown.
+  if (g.entryCursor != nullptr && g.entryCursor->next == nullptr &&
+      !(clearTime && g.entryCursor->item->finish >= *clearTime)) {
+    ShowSyllable(g, g.entryCursor->item->finish,
+                 Row{&line, Rendering::kSung, line.markCount}, false, true);
+  }
+  if (clearTime) Show(g, *clearTime, ScreenKind::kClear, nullptr, nullptr);
 }
 
 }  // namespace
 
-void GenerateSync(CaptionText& caption, TextFile& output,
-                  FrameTable firstEntry, const BoundedString<255>& baseName) {
-  SyncGenerator g(output, baseName, caption.colourMarker);
+void GenerateScreens(CaptionText& caption, FrameTable firstEntry,
+                     const KaraokeOptions& options, ScreenSink& sink) {
+  ScreenGenerator g(sink, caption.colourMarker);
   LoadColours(g);
   // The notices come first: a cut line may explain a frame table that does
   // not fit.
   const CaptionTally tally = TallyCaptionText(caption);
   ShowCaptionTextNotices(caption, tally);
   CheckFrameTableLimits(tally, firstEntry);
-  OpenAppend(output);
-  CheckIo();
+  sink.Start(g.table);
   g.entryCursor = firstEntry;
 
   // The first caption line's intro is served at once, before the opening
-  // block; any later one waits for the next gap.
+  // screen; any later one waits for the next gap.
   CaptionReader reader(caption);
   ReadCaptionLine(reader, g.currentLine);
-  if (g.currentLine.introBefore) InsertIntro(output, baseName);
-  WriteOpeningBlock(g);
+  if (g.currentLine.introBefore) sink.ReachIntroPoint();
+  ShowOpening(g);
   while (ReadCaptionLine(reader, g.nextLine)) {
     if (g.nextLine.introBefore) g.introPending = true;
-    WriteCaptionLine(g);
+    ShowCaptionLine(g);
     g.currentLine = g.nextLine;
   }
-  WriteLastCaptionLine(g);
-  CloseDocument(output);
-  // The output's last bytes reach the file system before the console says
-  // the file is made: a full disk met there is the error report, never a
-  // success.
-  FlushFile(output);
-  CheckIo();
-
-  WriteLineChecked(ConsoleOut, {});
-  WriteConsoleLine("  ** Fichier \"smi\" genere");
-  SkipLine(ConsoleIn);
-  CheckIo();
+  ShowLastCaptionLine(g, options);
 }

@@ -1,0 +1,107 @@
+#include "sami/sami_writer.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "sami/document_frame.h"
+#include "textio/checked_write.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// A block is gathered here and goes to the output in few writes: one
+// write a block keeps the text layer's call overhead off the rows' runs.
+struct Stage {
+  explicit Stage(TextFile& file) : output(file) {}
+
+  void Put(std::string_view text) {
+    if (text.size() > sizeof bytes - fill) {
+      Pass();
+      if (text.size() > sizeof bytes) {
+        WriteText(output, text);
+        return;
+      }
+    }
+    std::memcpy(bytes + fill, text.data(), text.size());
+    fill += text.size();
+  }
+  void PutNumber(std::int32_t value) {
+    if (sizeof bytes - fill < 16) Pass();
+    fill = static_cast<std::size_t>(
+        std::to_chars(bytes + fill, bytes + sizeof bytes, value).ptr - bytes);
+  }
+  void Pass() {
+    WriteText(output, std::string_view(bytes, fill));
+    fill = 0;
+  }
+
+  TextFile& output;
+  std::size_t fill = 0;
+  char bytes[2048];  // left uninitialised: only the filled bytes are read
+};
+
+// The fixed pieces of a run are copied with sizes known here, a few moves
+// each instead of a call.
+template <std::size_t N>
+inline char* CopyConstant(char* out, const char (&text)[N]) {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
+}
+
+void PutRow(Stage& stage, const RunRow* row) {
+  if (row == nullptr) {
+    stage.Put("\\n \r\n");
+    return;
+  }
+  // The longest tag: "</font><font color=#", a value, ">".
+  constexpr std::size_t kTagRoom = 32;
+  for (std::size_t r = 0; r < row->runs.size(); ++r) {
+    const std::string_view text = row->RunText(r);
+    if (sizeof stage.bytes - stage.fill < kTagRoom + text.size()) stage.Pass();
+    char* out = stage.bytes + stage.fill;
+    out = r == 0 ? CopyConstant(out, "<font color=#")
+                 : CopyConstant(out, "</font><font color=#");
+    const BoundedString<6>& value = row->runs[r].colour;
+    // The value's whole capacity is copied, a fixed size instead of a call;
+    // the bytes past its size are overwritten or left unstaged.
+    std::memcpy(out, value.view().data(), BoundedString<6>::kCapacity);
+    out += value.size();
+    *out++ = '>';
+    stage.fill = static_cast<std::size_t>(out - stage.bytes);
+    stage.Put(text);
+  }
+  stage.Put("</font>\r\n");
+}
+
+}  // namespace
+
+void SamiWriter::Start(const ColourTable&) {
+  OpenAppend(output_);
+  CheckIo();
+}
+
+void SamiWriter::ShowScreen(const Screen& screen) {
+  if (screen.kind == ScreenKind::kIntro) return;
+  Stage stage(output_);
+  stage.Put("<SYNC Start=");
+  stage.PutNumber(screen.time);
+  stage.Put("MS><P Class=KRCC>");
+  PutRow(stage, screen.upper);
+  if (screen.kind != ScreenKind::kClear) {
+    stage.Put("<br>");
+    PutRow(stage, screen.lower);
+  }
+  const bool upperAlone =
+      screen.kind == ScreenKind::kSyllable && screen.lower == nullptr;
+  if (!upperAlone) stage.Put(kLineEnd);
+  stage.Pass();
+  CheckIo();
+}
+
+void SamiWriter::ReachIntroPoint() { InsertIntro(output_, baseName_); }
+
+void SamiWriter::Finish() { CloseDocument(output_); }

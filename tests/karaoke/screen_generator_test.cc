@@ -1,0 +1,235 @@
+#include "karaoke/screen_generator.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "textio/program_stop.h"
+#include "support/scoped_console.h"
+#include "support/work_folder.h"
+
+namespace {
+
+// Records what the generator hands over, one line per screen:
+//   time kind upper / lower
+// kind: O opening, S syllable, L last line, C clear, H show; a row is "-"
+// when empty, else its runs as colour{text}. An intro point is "intro".
+class RecordingSink : public ScreenSink {
+ public:
+  void Start(const ColourTable& table) override { started = table != nullptr; }
+  void ShowScreen(const Screen& screen) override {
+    static constexpr char kKinds[] = "OSLCHI";
+    lines.push_back(std::to_string(screen.time) + " " +
+                    kKinds[static_cast<int>(screen.kind)] + " " +
+                    RowText(screen.upper) + " / " + RowText(screen.lower));
+  }
+  void ReachIntroPoint() override { lines.push_back("intro"); }
+
+  static std::string RowText(const RunRow* row) {
+    if (row == nullptr) return "-";
+    std::string text;
+    for (std::size_t r = 0; r < row->runs.size(); ++r) {
+      text += row->runs[r].colour.str() + "{" + std::string(row->RunText(r)) + "}";
+    }
+    return text;
+  }
+
+  bool started = false;
+  std::vector<std::string> lines;
+};
+
+// c1 is w(hite) before it is sung, r(ed) while and b(lue) once sung; c2 the
+// same in capitals.
+std::string ColourIni(int leadIn, int pauseThreshold) {
+  return std::to_string(leadIn) + "\r\n" + std::to_string(pauseThreshold) +
+         "\r\nc1\r\nw\r\nr\r\nb\r\nc2\r\nW\r\nR\r\nB\r\nEnd\r\n";
+}
+
+struct GeneratorCase {
+  const char* label;
+  std::string text;  // the caption lines, after the frame rate
+  std::vector<std::pair<std::int32_t, std::int32_t>> entries;  // ms
+  int leadIn;
+  int pauseThreshold;
+  std::optional<std::int32_t> clearAfter;
+  std::vector<std::string> screens;
+};
+
+class ScreenGeneratorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(savedFolder_, sizeof savedFolder_), nullptr);
+    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+  }
+  void TearDown() override { EXPECT_EQ(chdir(savedFolder_), 0); }
+
+  // Runs the generator on the case; returns its screens.
+  std::vector<std::string> Generate(const GeneratorCase& c) {
+    folder_.Write("color.ini", ColourIni(c.leadIn, c.pauseThreshold));
+    CaptionText caption;
+    caption.data = c.text;
+    caption.loaded = true;
+    std::vector<FrameEntry> entries;
+    for (auto [start, finish] : c.entries) entries.push_back(FrameEntry{start, finish});
+    std::vector<ListNode<FrameEntry>> nodes(entries.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      nodes[i].item = &entries[i];
+      nodes[i].next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+    }
+    RecordingSink sink;
+    console_.Rebind();
+    GenerateScreens(caption, nodes.empty() ? nullptr : &nodes[0],
+                    KaraokeOptions{c.clearAfter}, sink);
+    EXPECT_TRUE(sink.started);
+    return sink.lines;
+  }
+
+  WorkFolder folder_;
+  ScopedConsole console_;
+  char savedFolder_[4096];
+};
+
+const std::vector<std::pair<std::int32_t, std::int32_t>> kTwoLineEntries = {
+    {2000, 2400}, {2440, 2800}, {3600, 4000}, {4400, 4800}, {4840, 5600}};
+
+TEST_F(ScreenGeneratorTest, Screens) {
+  const GeneratorCase cases[] = {
+      {"the next line previewed, then the rows alternate",
+       "&Sing &a &song\r\n&Good&bye\r\n", kTwoLineEntries, 1000, 500, {},
+       {"1000 O w{Sing a song} / -",
+        "2000 S b{}r{Sing }w{a song} / -",
+        "2440 S b{Sing }r{a }w{song} / -",
+        "2800 S b{Sing a }w{song} / -",  // 800 ms of silence: a pause
+        "3600 S b{Sing a }r{song}w{} / w{Goodbye}",
+        "4400 L - / b{}r{Good}w{bye}",
+        "4840 L - / b{Good}r{bye}w{}",
+        "5600 L - / b{Goodbye}w{}"}},  // the table's last entry
+      {"a gap: the display cleared, the next line shown alone",
+       "&Sing &a &song\r\n&Good&bye\r\n", kTwoLineEntries, 300, 500, {},
+       {"1700 O w{Sing a song} / -",
+        "2000 S b{}r{Sing }w{a song} / -",
+        "2440 S b{Sing }r{a }w{song} / -",
+        "2800 S b{Sing a }w{song} / -",
+        "3600 S b{Sing a }r{song}w{} / -",
+        "4001 C - / -",
+        "4101 H w{Goodbye} / -",
+        "4400 L b{}r{Good}w{bye} / -",
+        "4840 L b{Good}r{bye}w{} / -",
+        "5600 L b{Goodbye}w{} / -"}},
+      {"appearing right at a syllable's end: previewed, and no gap",
+       "&a&b\r\n&c\r\n", {{1000, 1500}, {1600, 2000}, {2400, 2500}}, 400, 1000, {},
+       {"600 O w{ab} / -",
+        "1000 S b{}r{a}w{b} / -",
+        "1600 S b{a}r{b}w{} / w{c}",
+        "2400 L - / b{}r{c}w{}",
+        "2500 L - / b{c}w{}"}},
+      {"a silence of exactly the threshold is no pause, one more is",
+       "&a&b&c\r\n", {{1000, 1100}, {1600, 1700}, {2201, 2300}}, 0, 500, {},
+       {"1000 O w{abc} / -",
+        "1000 L b{}r{a}w{bc} / -",
+        "1600 L b{a}r{b}w{c} / -",
+        "1700 L b{ab}w{c} / -",
+        "2201 L b{ab}r{c}w{} / -",
+        "2300 L b{abc}w{} / -"}},
+      {"one entry left over: no end screen, a spare-entry screen at its finish",
+       "&a\r\n", {{1000, 1100}, {1200, 1300}}, 0, 500, {},
+       {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -", "1300 L b{a}w{} / -"}},
+      {"two entries left over: neither",
+       "&a\r\n", {{1000, 1100}, {1200, 1300}, {1400, 1500}}, 0, 500, {},
+       {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -"}},
+      {"the opening at 0 when leadIn reaches before it",
+       "&a\r\n", {{200, 300}}, 500, 500, {},
+       {"0 O w{a} / -", "200 L b{}r{a}w{} / -", "300 L b{a}w{} / -"}},
+      {"intro points: at once before the first line, later at a gap",
+       "<intro>\r\n&a\r\n<intro>\r\n&b\r\n", {{1000, 1100}, {5000, 5100}}, 100, 500, {},
+       {"intro",
+        "900 O w{a} / -",
+        "1000 S b{}r{a}w{} / -",
+        "1100 S b{a}w{} / -",
+        "1101 C - / -",
+        "intro",
+        "4901 H w{b} / -",
+        "5000 L b{}r{b}w{} / -",
+        "5100 L b{b}w{} / -"}},
+      {"no gap after an intro line: its point passes",
+       "&a\r\n<intro>\r\n&b\r\n", {{1000, 1100}, {1200, 1300}}, 1000, 500, {},
+       {"0 O w{a} / -",
+        "1000 S b{}r{a}w{} / w{b}",
+        "1200 L - / b{}r{b}w{}",
+        "1300 L - / b{b}w{}"}},
+      {"a persistent switch changes every row rendered after it",
+       "&a \xA7+c2\xA7&b\r\n&c\r\n", {{1000, 1100}, {1200, 1300}, {1400, 1500}}, 1000,
+       500, {},
+       {"0 O w{a }W{b} / -",
+        "1000 S B{}R{a }R{}W{b} / W{c}",
+        "1200 S B{a }B{}R{b}W{} / W{c}",
+        "1400 L - / B{}R{c}W{}",
+        "1500 L - / B{c}W{}"}},
+      {"a switch for the rest of its line only",
+       "&a\xA7" "c2\xA7&b\r\n", {{1000, 1100}, {1200, 1300}}, 0, 500, {},
+       {"1000 O w{a}W{b} / -",
+        "1000 L b{}r{a}R{}W{b} / -",
+        "1200 L b{a}B{}R{b}W{} / -",
+        "1300 L b{a}B{b}W{} / -"}},
+      {"a line without syllables is seen only as a preview",
+       "&a\r\nnone\r\n&b\r\n", {{1000, 1100}, {1200, 1300}}, 1000, 500, {},
+       {"0 O w{a} / -",
+        "1000 S b{}r{a}w{} / w{none}",
+        "1200 L b{}r{b}w{} / -",
+        "1300 L b{b}w{} / -"}},
+      {"the end of the song: cleared after the last frame",
+       "&a&b\r\n", {{1000, 1100}, {1200, 1300}}, 0, 500, 250,
+       {"1000 O w{ab} / -",
+        "1000 L b{}r{a}w{b} / -",
+        "1200 L b{a}r{b}w{} / -",
+        "1300 L b{ab}w{} / -",
+        "1550 C - / -"}},
+      {"a spare-entry screen due after the end of the song is not shown",
+       "&a\r\n", {{1000, 1100}, {1200, 1300}}, 0, 500, 200,
+       {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -", "1300 C - / -"}},
+      {"a spare-entry screen before it is",
+       "&a\r\n", {{1000, 1100}, {1200, 1300}}, 0, 500, 201,
+       {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -", "1300 L b{a}w{} / -",
+        "1301 C - / -"}},
+  };
+  for (const GeneratorCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Generate(c), c.screens);
+  }
+}
+
+TEST_F(ScreenGeneratorTest, ProgressLines) {
+  Generate({"", "&Sing &a &song\r\n&Good&bye\r\n", kTwoLineEntries, 1000, 500, {}, {}});
+  EXPECT_EQ(console_.Screen(),
+            "--- chargement des couleur (color.ini) ---\r\n\r\n"
+            "  ** chargement des couleur termine\r\n"
+            "--- generation du fichier \"smi\" ---\r\n\r\n"
+            "& =    3 : +++\r\n"
+            "& =    2 : ++");
+}
+
+// A time beyond the 32-bit range is error 207, not a wrapped time.
+TEST_F(ScreenGeneratorTest, TimesOutOfRangeStop) {
+  const GeneratorCase cases[] = {
+      {"the end of the song", "&a\r\n", {{1000, INT32_MAX - 10}}, 0, 500, 11, {}},
+      {"the clear after a gap", "&a\r\n&b\r\n",
+       {{1000, INT32_MAX}, {INT32_MAX, INT32_MAX}}, -1, 500, {}, {}},
+  };
+  for (const GeneratorCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    try {
+      Generate(c);
+      ADD_FAILURE() << "no stop";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.exitCode, 207);
+    }
+  }
+}
+
+}  // namespace
