@@ -25,36 +25,19 @@ void LoadCaptionText(CaptionText& caption) {
                              : kColourMarkerSingleByte;
 }
 
-// Line numbers in the file, from 1, for indexes met in increasing order.
-struct LineCounter {
-  explicit LineCounter(std::string_view text) : data(text) {}
-
-  // The number of the line that holds the byte at index at.
-  std::int64_t LineOf(std::size_t at) {
-    for (;;) {
-      std::size_t next = AfterLineEnd(data, lineBegin);
-      if (next > at || next == lineBegin) return number;
-      lineBegin = next;
-      ++number;
-    }
-  }
-
-  std::string_view data;
-  std::size_t lineBegin = 0;
-  std::int64_t number = 1;
-};
-
-Piece CountPiece(std::int64_t count) {
-  return Piece::Number(static_cast<std::int32_t>(count));
-}
-
-// Takes the physical line at reader.next, cut to 250 bytes, and moves past
-// its line end. Returns true when it is an intro line.
+// Takes the physical line at reader.next, cut to 250 characters, and moves
+// past its line end. Returns true when it is an intro line.
 bool TakeSourceLine(CaptionReader& reader) {
   std::size_t length = LineLength(reader.data, reader.next);
   reader.sourceBegin = reader.next;
   reader.sourceLength = length;
-  if (length > kSourceLineCapacity) length = kSourceLineCapacity;
+  // 250 characters are 250 bytes or more: a shorter line is never cut.
+  if (length > kSourceLineCapacity) {
+    length = reader.utf8 ? Utf8PrefixBytes(reader.data.substr(reader.next, length),
+                                           kSourceLineCapacity)
+                         : kSourceLineCapacity;
+  }
+  reader.sourceCut = length < reader.sourceLength;
   reader.sourceLine = reader.data.substr(reader.next, length);
   reader.next = AfterLineEnd(reader.data, reader.next + length);
   reader.scanPos = 0;
@@ -166,8 +149,13 @@ CaptionTally TallyCaptionText(const CaptionText& caption) {
     // Once per physical line, at its first caption line.
     if (reader.sourceBegin != lastBegin) {
       lastBegin = reader.sourceBegin;
-      if (reader.sourceLength > kSourceLineCapacity) {
-        tally.cutLines.push_back({reader.sourceBegin, reader.sourceLength});
+      if (reader.sourceCut) {
+        std::string_view whole =
+            reader.data.substr(reader.sourceBegin, reader.sourceLength);
+        tally.cutLines.push_back(
+            {reader.sourceBegin,
+             static_cast<std::int64_t>(reader.utf8 ? CountUtf8Chars(whole)
+                                                   : whole.size())});
       }
     }
   }
@@ -182,16 +170,17 @@ void ShowCaptionTextNotices(const CaptionText& caption,
     WriteLineChecked(
         ConsoleOut,
         {" ** Attention : la ligne ",
-         CountPiece(lines.LineOf(caption.firstInvalidUtf8)),
+         Piece::Count(lines.LineOf(caption.firstInvalidUtf8)),
          " du fichier \".txt\" n'est pas en UTF-8 :"
          " seul l'octet A7 marque les couleurs"});
   }
+  const std::string_view unit = caption.colourMarker == kColourMarkerUtf8
+                                    ? " caracteres : coupee a 250"
+                                    : " octets : coupee a 250";
   LineCounter lines(caption.data);
   for (const CutSourceLine& cut : tally.cutLines) {
     WriteLineChecked(ConsoleOut,
-                     {" ** Attention : la ligne ", CountPiece(lines.LineOf(cut.begin)),
-                      " du fichier \".txt\" a ",
-                      CountPiece(static_cast<std::int64_t>(cut.length)),
-                      " octets : coupee a 250"});
+                     {" ** Attention : la ligne ", Piece::Count(lines.LineOf(cut.begin)),
+                      " du fichier \".txt\" a ", Piece::Count(cut.length), unit});
   }
 }

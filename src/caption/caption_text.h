@@ -17,7 +17,9 @@
 // either way. A text in UTF-16 is the handled stop when it is first read.
 //
 // The caption lines. The text from where they begin is a sequence of
-// physical lines, each read cut to 250 bytes. A physical line that is
+// physical lines, each read cut to 250 characters: in a UTF-8 text a cut
+// never falls inside a character, and any other text is cut at 250 bytes
+// (there a byte is a character). A physical line that is
 // exactly "<intro>" holds no caption line: it marks an intro point before the
 // caption line that follows. Every other physical line holds one caption
 // line more than it holds '|' marks. The first physical line is taken as it
@@ -91,14 +93,19 @@ struct CaptionLine {
 // was set (BeginCaptionLines*); the text outlives the reader.
 struct CaptionReader {
   explicit CaptionReader(const CaptionText& caption)
-      : data(caption.data), next(caption.linesBegin) {}
+      : data(caption.data),
+        next(caption.linesBegin),
+        utf8(caption.colourMarker == kColourMarkerUtf8) {}
 
   std::string_view data;
   std::size_t next;              // index in data of the next physical line
+  bool utf8;                     // the cut counts characters, not bytes
   std::string_view sourceLine;   // the physical line being cut
-  // Where that line begins in data, and its length before the cut.
+  // Where that line begins in data, its length in bytes before the cut, and
+  // whether the cut dropped part of it.
   std::size_t sourceBegin = 0;
   std::size_t sourceLength = 0;
+  bool sourceCut = false;
   std::size_t scanPos = 0;       // index in sourceLine of the next byte
   bool started = false;
 };
@@ -107,11 +114,12 @@ struct CaptionReader {
 // when the text holds no more. The first call always gives a line.
 bool ReadCaptionLine(CaptionReader& reader, CaptionLine& line);
 
-// A physical line longer than the bytes read of it: where it begins in the
-// text's bytes, and its length.
+// A physical line longer than the part read of it: where it begins in the
+// text's bytes, and its length in characters (bytes in a text that is not
+// UTF-8).
 struct CutSourceLine {
   std::size_t begin;
-  std::size_t length;
+  std::int64_t length;
 };
 
 // What the caption lines hold, in one walk: their number, their syllable
@@ -128,8 +136,9 @@ CaptionTally TallyCaptionText(const CaptionText& caption);
 // The caption text's notices on the console, before the first SYNC block:
 // one line when a text read with the single-byte marker holds the UTF-8
 // one (it names the first line that is not UTF-8), and one line for every
-// physical line longer than the 250 bytes read of it (its line number in
-// the file and its length). Nothing when the text gives no cause.
+// physical line longer than the 250 characters read of it (its line number in
+// the file and its length, in characters in a UTF-8 text, in bytes in any
+// other). Nothing when the text gives no cause.
 void ShowCaptionTextNotices(const CaptionText& caption,
                             const CaptionTally& tally);
 

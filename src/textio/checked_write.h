@@ -10,6 +10,7 @@
 // WriteChecked ends the statement with FinishWrite (on the console the
 // pieces show at once), WriteLineChecked with a line end.
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -30,10 +31,23 @@ class Piece {
     piece.width_ = width;
     return piece;
   }
+  // A count or a length, in all of its 64 bits (a line over 2 GiB, a
+  // frame list of billions of pairs).
+  static Piece Count(std::int64_t value) {
+    Piece piece{std::string_view()};
+    piece.isCount_ = true;
+    piece.count_ = value;
+    return piece;
+  }
 
   void WriteTo(TextFile& file) const {
     if (isNumber_) {
       WriteInt32(file, number_, width_);
+    } else if (isCount_) {
+      char digits[20];
+      std::to_chars_result end =
+          std::to_chars(digits, digits + sizeof digits, count_);
+      WriteText(file, std::string_view(digits, end.ptr - digits));
     } else {
       WriteText(file, text_);
     }
@@ -42,7 +56,9 @@ class Piece {
  private:
   std::string_view text_;
   bool isNumber_ = false;
+  bool isCount_ = false;
   std::int32_t number_ = 0;
+  std::int64_t count_ = 0;
   int width_ = 0;
 };
 

@@ -174,6 +174,10 @@ void EchoDeviceBytes(const char* bytes, std::size_t count) {
   Emit(bytes, count);
 }
 
+// Terminals and the text given through pipes are taken as UTF-8: a byte
+// that is no part of a well-formed character still counts as one.
+bool DeviceKeysAreUtf8() { return true; }
+
 ConsoleSession::ConsoleSession(int inFd, int outFd) {
   BindConsole(inFd, outFd);
   device.holdOutput = !device.outTerminal;

@@ -31,6 +31,8 @@ struct ConsoleDevice {
   std::size_t pendingPos = 0;
   std::size_t pendingFill = 0;
   bool inputEnded = false;
+  // The first half of a character beyond U+FFFF, waiting for its second.
+  wchar_t highSurrogate = 0;
   // Output to something that is no console (a file, a pipe) is held here
   // and passed on before every wait for a key, at every end of the program
   // and when full. A console gets every statement at once.
@@ -138,25 +140,45 @@ void Emit(const char* bytes, std::size_t count) {
   device.heldFill += count;
 }
 
-// The byte a key event stands for, or -1 for a key that gives none (a
-// release, Shift, an arrow, a function key) or that the line editor ignores
-// anyway (Escape and the other control keys but Enter, Ctrl-Enter and the
-// two Backspaces). A character is taken in the Windows code page, the one
-// file names are given in; one that code page has no single byte for is
-// ignored.
-int KeyByte(const KEY_EVENT_RECORD& key) {
+// The bytes a key event stands for, in out (at most 4), and their number:
+// 0 for a key that gives none (a release, Shift, an arrow, a function key)
+// or that the line editor ignores anyway (Escape and the other control keys
+// but Enter, Ctrl-Enter and the two Backspaces). A character is taken in
+// the Windows code page, the one file names are given in: one byte in a
+// single-byte code page, up to four in UTF-8, where a character beyond
+// U+FFFF comes as two events (its two surrogates). A character that code
+// page has no bytes for is ignored.
+int KeyBytes(const KEY_EVENT_RECORD& key, char* out) {
   wchar_t c = key.uChar.UnicodeChar;
   // Alt with digits on the number pad gives its character as Alt goes up.
   bool altUp = !key.bKeyDown && key.wVirtualKeyCode == VK_MENU;
-  if (c == 0 || (!key.bKeyDown && !altUp)) return -1;
-  if (c == L'\r' || c == L'\n' || c == 0x08 || c == 0x7F) return c;
-  if (c < 0x20) return -1;
+  if (c == 0 || (!key.bKeyDown && !altUp)) return 0;
+  if (c == L'\r' || c == L'\n' || c == 0x08 || c == 0x7F) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x20) return 0;
+  wchar_t units[2] = {c, 0};
+  int unitCount = 1;
+  if (c >= 0xD800 && c <= 0xDBFF) {
+    device.highSurrogate = c;
+    return 0;
+  }
+  if (c >= 0xDC00 && c <= 0xDFFF) {
+    if (device.highSurrogate == 0) return 0;
+    units[0] = device.highSurrogate;
+    units[1] = c;
+    unitCount = 2;
+  }
+  device.highSurrogate = 0;
+  const bool utf8 = GetACP() == CP_UTF8;
   char bytes[8];
   BOOL lossy = FALSE;
-  int count = WideCharToMultiByte(CP_ACP, 0, &c, 1, bytes, sizeof bytes, nullptr,
-                                  GetACP() == CP_UTF8 ? nullptr : &lossy);
-  if (count != 1 || lossy) return -1;
-  return static_cast<unsigned char>(bytes[0]);
+  int count = WideCharToMultiByte(CP_ACP, 0, units, unitCount, bytes, sizeof bytes,
+                                  nullptr, utf8 ? nullptr : &lossy);
+  if (count < 1 || count > 4 || lossy || (!utf8 && count != 1)) return 0;
+  std::memcpy(out, bytes, static_cast<std::size_t>(count));
+  return count;
 }
 
 // Waits for console input or the break, then turns the waiting input
@@ -179,10 +201,16 @@ int ReadConsoleKeys() {
   for (DWORD i = 0; i < got; ++i) {
     if (events[i].EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& key = events[i].Event.KeyEvent;
-    int b = KeyByte(key);
+    char bytes[4];
+    const int count = KeyBytes(key, bytes);
+    // A repeated key goes in whole characters, as far as the buffer holds.
     for (WORD n = key.wRepeatCount > 0 ? key.wRepeatCount : 1;
-         b >= 0 && n > 0 && device.pendingFill < sizeof device.pending; --n) {
-      device.pending[device.pendingFill++] = static_cast<unsigned char>(b);
+         count > 0 && n > 0 &&
+         device.pendingFill + static_cast<std::size_t>(count) <= sizeof device.pending;
+         --n) {
+      std::memcpy(device.pending + device.pendingFill, bytes,
+                  static_cast<std::size_t>(count));
+      device.pendingFill += static_cast<std::size_t>(count);
     }
   }
   return 0;
@@ -224,6 +252,10 @@ int NextDeviceByte(int) {
 void EchoDeviceBytes(const char* bytes, std::size_t count) {
   Emit(bytes, count);
 }
+
+// Keys are taken in the Windows code page (KeyBytes); so are the bytes of a
+// pipe or a file.
+bool DeviceKeysAreUtf8() { return GetACP() == CP_UTF8; }
 
 ConsoleSession::ConsoleSession(int inFd, int outFd) {
   BindConsole(inFd, outFd);

@@ -46,3 +46,22 @@ std::size_t FirstInvalidUtf8(std::string_view data) {
   }
   return std::string_view::npos;
 }
+
+std::size_t CountUtf8Chars(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) {
+    if (!IsUtf8Continuation(static_cast<unsigned char>(c))) ++count;
+  }
+  return count;
+}
+
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (; at < text.size(); ++at) {
+    if (!IsUtf8Continuation(static_cast<unsigned char>(text[at]))) {
+      if (count == 0) break;
+      --count;
+    }
+  }
+  return at;
+}

@@ -13,6 +13,7 @@
 //    does not read.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -86,10 +87,38 @@ inline std::size_t AfterBlanks(std::string_view data, std::size_t at) {
   return at;
 }
 
+// Line numbers of data read whole, from 1, for indexes met in increasing
+// order: each call goes on from where the one before it stopped.
+struct LineCounter {
+  explicit LineCounter(std::string_view text) : data(text) {}
+
+  // The number of the line that holds the byte at index at.
+  std::int64_t LineOf(std::size_t at) {
+    for (;;) {
+      std::size_t next = AfterLineEnd(data, lineBegin);
+      if (next > at || next == lineBegin) return number;
+      lineBegin = next;
+      ++number;
+    }
+  }
+
+  std::string_view data;
+  std::size_t lineBegin = 0;
+  std::int64_t number = 1;
+};
+
 // The index of the first byte of data that does not begin, or continue, a
 // well-formed UTF-8 character (no overlong forms, no surrogates, nothing
 // beyond U+10FFFF; a character cut by the end of data is not well formed),
 // or npos when all of data is UTF-8.
 std::size_t FirstInvalidUtf8(std::string_view data);
+
+// In UTF-8 text: whether the byte continues a character (10xxxxxx).
+inline bool IsUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// In well-formed UTF-8 text: the number of characters, and the number of
+// bytes of its first count characters (all of it when it holds fewer).
+std::size_t CountUtf8Chars(std::string_view text);
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t count);
 
 #endif  // VORNA_TEXTIO_TEXT_BYTES_H_

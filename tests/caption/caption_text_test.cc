@@ -13,6 +13,12 @@
 
 namespace {
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 struct CutLine {
   std::string text;
   int charCount;
@@ -103,6 +109,16 @@ TEST_F(CaptionReaderTest, CutsCaptionLines) {
        {{"&" + std::string(248, 'x'), 249, 1, false},
         {"", 0, 0, false},
         {"&b", 2, 1, false}}},
+      // A UTF-8 text is cut after its 250th character, never inside one.
+      {"UTF-8 cut after the character that ends past byte 250",
+       "&" + std::string(248, 'x') + "\xE2\x82\xAC" "yy\r\n&b",
+       {{"&" + std::string(248, 'x') + "\xE2\x82\xAC", 252, 1, false},
+        {"&b", 2, 1, false}}},
+      {"UTF-8: 240 characters in 277 bytes kept whole",
+       "&" + Repeat("\xC3\xA9", 37) + std::string(202, 'x'),
+       {{"&" + Repeat("\xC3\xA9", 37) + std::string(202, 'x'), 277, 1, false}}},
+      {"Latin-1 cut at byte 250", "&" + std::string(248, 'x') + "\xE9\xE9\xE9",
+       {{"&" + std::string(248, 'x') + "\xE9", 250, 1, false}}},
   };
   for (const ReaderCase& c : cases) {
     EXPECT_EQ(CutAll(c.bytes), c.lines) << c.name;
@@ -221,19 +237,27 @@ TEST(CaptionNoticesTest, NamesTheLines) {
        " seul l'octet A7 marque les couleurs\r\n"},
       {"long lines, after line ends of every kind",
        "25\r\n&a\r" + x300 + "\n\n&b\n\r" + x251 + "|&c\r\n" + std::string(250, 'z'),
-       " ** Attention : la ligne 3 du fichier \".txt\" a 300 octets :"
+       " ** Attention : la ligne 3 du fichier \".txt\" a 300 caracteres :"
        " coupee a 250\r\n"
-       " ** Attention : la ligne 7 du fichier \".txt\" a 254 octets :"
+       " ** Attention : la ligne 7 du fichier \".txt\" a 254 caracteres :"
        " coupee a 250\r\n"},
       // Line ends past the first 256 bytes of a line, in a text with no LF.
       {"long lines, lone CR line ends only",
        "25\r" + x300 + "\r&b\r" + std::string(256, 'y') + "\r&c",
-       " ** Attention : la ligne 2 du fichier \".txt\" a 300 octets :"
+       " ** Attention : la ligne 2 du fichier \".txt\" a 300 caracteres :"
        " coupee a 250\r\n"
-       " ** Attention : la ligne 4 du fichier \".txt\" a 256 octets :"
+       " ** Attention : la ligne 4 du fichier \".txt\" a 256 caracteres :"
        " coupee a 250\r\n"},
       {"a mark counts for no line", "\xEF\xBB\xBF" "25\n" + x300,
-       " ** Attention : la ligne 2 du fichier \".txt\" a 300 octets :"
+       " ** Attention : la ligne 2 du fichier \".txt\" a 300 caracteres :"
+       " coupee a 250\r\n"},
+      {"UTF-8: 240 characters in 277 bytes are kept whole",
+       "25\r\n" + Repeat("\xC3\xA9", 37) + std::string(203, 'x'), ""},
+      {"UTF-8: counted in characters", "25\r\n" + Repeat("\xC3\xA7", 251),
+       " ** Attention : la ligne 2 du fichier \".txt\" a 251 caracteres :"
+       " coupee a 250\r\n"},
+      {"Latin-1: counted in bytes", "25\r\n" + std::string(251, '\xE9'),
+       " ** Attention : la ligne 2 du fichier \".txt\" a 251 octets :"
        " coupee a 250\r\n"},
   };
   WorkFolder folder;
@@ -252,3 +276,23 @@ TEST(CaptionNoticesTest, NamesTheLines) {
 }
 
 }  // namespace
+
+// A length or a line number past 2^31 is shown whole (a line over 2 GiB is
+// too big for a test file: the tally is made by hand).
+TEST(CaptionNoticesTest, LengthsInSixtyFourBits) {
+  WorkFolder folder;
+  ScopedConsole console;
+  folder.Write("c.txt", "&a\r\n&b");
+  CaptionText caption;
+  ASSERT_EQ(OpenCaptionText(caption, folder.At("c.txt")), 0u);
+  BeginCaptionLinesAtStart(caption);
+  CaptionTally tally;
+  tally.cutLines.push_back({4, std::int64_t{2147483654}});
+  tally.cutLines.push_back({4, std::int64_t{1} << 40});
+  ShowCaptionTextNotices(caption, tally);
+  EXPECT_EQ(console.Screen(),
+            " ** Attention : la ligne 2 du fichier \".txt\" a 2147483654"
+            " caracteres : coupee a 250\r\n"
+            " ** Attention : la ligne 2 du fichier \".txt\" a 1099511627776"
+            " caracteres : coupee a 250\r\n");
+}

@@ -454,7 +454,7 @@ std::vector<SyncCase> EdgeCases() {
         Sync(400) + "<font color=#s>b</font><font color=#u></font>",
         "<br>\\n ", "", "", "</body></sami>"},
        // The cut is told before the first block; the output is as before.
-       {" ** Attention : la ligne 2 du fichier \".txt\" a 300 octets : coupee a 250",
+       {" ** Attention : la ligne 2 du fichier \".txt\" a 300 caracteres : coupee a 250",
         "& =    1 : +", "& =    0 : ", "& =    1 : +"}},
 
       // A persistent switch to c2 met in the opening block holds for every

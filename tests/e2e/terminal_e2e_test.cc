@@ -205,6 +205,29 @@ TEST_F(TerminalTest, EnterGivesTheNameAndAnotherQuestion) {
   ExpectSettingsRestored();
 }
 
+// Backspace after a two-byte character removes both of its bytes: the name
+// read is the one the screen shows, and its song is found.
+TEST_F(TerminalTest, BackspaceRemovesAWholeCharacter) {
+  WriteSongFolder(folder_, TwoLineSong(1000), "<SAMI>\r\n<BODY>\r\n");
+  for (const char* kind : {".txt", ".frm"}) {
+    folder_.Write(std::string("entree/gar\xC3\xA7on") + kind,
+                  folder_.Read(std::string("entree/k") + kind));
+  }
+  Terminal term(folder_.path(), Wrapped());
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.WaitFor(kPrompt)) << term.screen();
+  std::size_t start = term.screen().find(kPrompt) + sizeof kPrompt - 1;
+  term.Type("gar\xC3\xA7\xC3\xA7");
+  ASSERT_TRUE(term.WaitFor("\xC3\xA7\xC3\xA7", start)) << term.screen();
+  term.Type("\x7f" "on\r");
+  ASSERT_TRUE(term.WaitFor("Fichier \"smi\" genere", start)) << term.screen();
+  term.Type("\r");
+  EXPECT_EQ(term.WaitExit(), 0);
+  EXPECT_EQ(term.screen().find("inexistant"), std::string::npos) << term.screen();
+  EXPECT_TRUE(folder_.Exists("sortie/gar\xC3\xA7on.smi"));
+  ExpectSettingsRestored();
+}
+
 TEST_F(TerminalTest, OtherSignalKeysAreIgnored) {
   Terminal term(folder_.path(), Wrapped());
   ASSERT_TRUE(term.started());

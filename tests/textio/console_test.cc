@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "textio/keyboard_line.h"
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
 #include "support/scoped_console.h"
@@ -72,6 +73,38 @@ TEST_F(ConsoleTest, LineEditing) {
        "a\r\nb\r\nc\r\nd\r\n"},
       {"LF CR is two Enters", "a\n\rb\r", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
       {"CR CR is two Enters", "\r\r", {"", ""}, "\r\n\r\n"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Type(c.keys);
+    for (const std::string& expected : c.lines) EXPECT_EQ(Line(), expected);
+    EXPECT_EQ(TakeIoError(), 0u);
+    EXPECT_EQ(Screen(), c.screen);
+  }
+}
+
+// Where keys come in UTF-8, a character is a whole UTF-8 sequence for
+// Backspace and for the cap; a byte that begins none is one character.
+TEST_F(ConsoleTest, LineEditingInUtf8Characters) {
+  if (!DeviceKeysAreUtf8()) {
+    Type("\xC3\xA7\x7F\r");
+    EXPECT_EQ(Line(), "\xC3") << "a single-byte code page: one byte a key";
+    return;
+  }
+  const std::string k124(124, 'k');
+  const KeyCase cases[] = {
+      {"Backspace after a two-byte character", "gar\xC3\xA7\x7F" "con\r",
+       {"garcon"}, "gar\xC3\xA7\b \bcon\r\n"},
+      {"three and four bytes", "a\xE2\x82\xAC\x7F\xF0\x9F\x8E\xA4\b\r", {"a"},
+       "a\xE2\x82\xAC\b \b\xF0\x9F\x8E\xA4\b \b\r\n"},
+      {"bytes that are no UTF-8 go one a time", "\xE9\xE9\x7F\xA7\x7F\r",
+       {"\xE9"}, "\xE9\xE9\b \b\xA7\b \b\r\n"},
+      {"a character that fills the line exactly", k124 + "\xC3\xA7\r",
+       {k124 + "\xC3\xA7"}, k124 + "\xC3\xA7\r\n"},
+      {"a character past the cap is dropped whole, a smaller key still fits",
+       k124 + "k\xC3\xA7x\r", {k124 + "kx"}, k124 + "kx\r\n"},
+      {"three bytes past the cap", k124 + "\xE2\x82\xAC\r", {k124},
+       k124 + "\r\n"},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
