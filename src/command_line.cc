@@ -51,6 +51,7 @@ bool Typeable(std::string_view name) {
 CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   std::vector<std::string_view> names;
   bool optionsEnded = false;
+  bool labelTrack = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -61,6 +62,8 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
       return Action(CommandAction::kHelp);
     } else if (argument == "--version") {
       return Action(CommandAction::kVersion);
+    } else if (argument == "--labels") {
+      labelTrack = true;
     } else {
       return Refusal("unknown option " + Quoted(argument));
     }
@@ -69,6 +72,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
     return Refusal("extra argument " + Quoted(names[1]) + ": one song name at most");
   }
   CommandLine run;
+  run.labelTrack = labelTrack;
   if (names.empty()) return run;
   if (names[0].size() > kMaxSongNameLength) {
     return Refusal("song name longer than " + std::to_string(kMaxSongNameLength) +
@@ -93,6 +97,9 @@ file, all found in the current folder:
   standard.smi       the head of every output file
   entree/NAME.txt    the caption text
   entree/NAME.frm    the frame list, one pair of frame numbers per syllable
+  entree/NAME.labels.txt
+                     read in place of a missing frame list: an Audacity
+                     label track, one label per syllable, times in seconds
   entree/NAME.int    optional: mark-up inserted at intro points
   sortie/            where NAME.smi is written
 
@@ -105,6 +112,8 @@ exist, and Enter at the end.
 Arguments:
   NAME          the song's base name, at most 126 characters; put -- before
                 a name that starts with '-'
+  --labels      also write sortie/NAME.labels.txt, the song's timing as a
+                label track for Audacity (File > Import > Labels)
   -h, --help    show this text and exit
   --version     show the program's version and exit
 

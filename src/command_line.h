@@ -2,7 +2,7 @@
 #define VORNA_COMMAND_LINE_H_
 
 // The command line:
-//   vornakelthimbrule [NAME]
+//   vornakelthimbrule [--labels] [NAME]
 //   vornakelthimbrule --help | -h | --version
 // Options may stand anywhere before "--", which ends them; the first of
 // --help, -h, --version or an unknown option decides. A lone "-" is a name.
@@ -18,6 +18,8 @@ struct CommandLine {
   CommandAction action = CommandAction::kRun;
   // kRun: the song's base name, when one was given.
   std::optional<std::string> songName;
+  // kRun: sortie/NAME.labels.txt is written beside the SAMI file.
+  bool labelTrack = false;
   // kRefuse: one line naming the bad argument, without a line end.
   std::string error;
 };

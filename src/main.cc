@@ -36,5 +36,5 @@ int main(int argc, char* argv[]) {
       break;
   }
   ConsoleSession console(STDIN_FILENO, STDOUT_FILENO);
-  return RunProgram(command.songName);
+  return RunProgram(command.songName, command.labelTrack);
 }

@@ -9,6 +9,9 @@
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
 #include "timing/frame_table.h"
+#include "timing/label_check.h"
+#include "timing/label_track.h"
+#include "timing/label_writer.h"
 #include "version.h"
 
 namespace {
@@ -39,7 +42,7 @@ unsigned OpenSource(TextFile& file, const BoundedString<60>& path) {
 void StopIfOutputIsAnInput(const CaptionText& caption, const TextFile& frameFile,
                            const TextFile& outputFile,
                            const BoundedString<255>& baseName) {
-  std::string_view output = outputFile.path.view();
+  const std::string_view output = outputFile.path.view();
   for (const TextFile* input : {&caption.file, &frameFile}) {
     if (IsFileAtPath(*input, output)) StopOnOutputIsInput(output, input->path.view());
   }
@@ -55,8 +58,12 @@ struct RunState {
   CaptionText caption;
   TextFile frameFile;
   TextFile outputFile;
+  // sortie/NAME.labels.txt, when it is asked for.
+  TextFile labelFile;
   BoundedString<255> baseName;
   FrameTable frameTable = nullptr;
+  TimingSource timing = TimingSource::kFrameList;
+  LabelTrack labels;
 };
 
 // The screens of the karaoke, written as the SAMI file, then the closing and
@@ -76,14 +83,35 @@ void WriteOutputs(RunState& run) {
   CheckIo();
 }
 
-void RunPhases(RunState& run, std::optional<std::string_view> givenName) {
+// The label track output is written aside as the SAMI file is, after the
+// same check that it names none of the inputs.
+void OpenLabelOutput(RunState& run) {
+  AssignPath(run.labelFile, SourcePath("sortie/", run.baseName, ".labels.txt").view());
+  StopIfOutputIsAnInput(run.caption, run.frameFile, run.labelFile, run.baseName);
+  OpenReplacement(run.labelFile);
+  CheckIo();
+}
+
+void BuildTiming(RunState& run) {
+  ListInit(run.frameTable);
+  if (run.timing == TimingSource::kFrameList) {
+    BuildFrameTable(run.frameFile, run.caption, run.frameTable);
+    return;
+  }
+  ReadLabelTrack(run.frameFile, run.labels);
+  BuildFrameTableFromLabels(run.labels, run.frameFile.path.view(), run.caption,
+                            run.frameTable);
+  ShowLabelTextNotices(run.labels, run.caption, run.frameFile.path.view());
+}
+
+void RunPhases(RunState& run, std::optional<std::string_view> givenName,
+               bool labelTrack) {
   ClearScreen();
   ShowBanner();
-  OpenSourceFiles(run.caption, run.frameFile, run.outputFile, run.baseName,
-                  givenName);
+  run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputFile,
+                               run.baseName, givenName);
   CopyTemplate(run.outputFile);
-  ListInit(run.frameTable);
-  BuildFrameTable(run.frameFile, run.caption, run.frameTable);
+  BuildTiming(run);
   WriteOutputs(run);
   CloseCaptionText(run.caption);
   CloseFile(run.frameFile);
@@ -91,6 +119,14 @@ void RunPhases(RunState& run, std::optional<std::string_view> givenName) {
   // Only now does the new output take the place of the file at its path.
   CommitFile(run.outputFile);
   CheckIo();
+  // The label track is written aside in turn (one temporary file at a
+  // time), from the table and the caption text still in memory.
+  if (labelTrack) {
+    OpenLabelOutput(run);
+    WriteLabelTrack(run.labelFile, run.caption, run.frameTable);
+    CommitFile(run.labelFile);
+    CheckIo();
+  }
 }
 
 }  // namespace
@@ -120,9 +156,9 @@ void ShowBanner() {
   for (std::string_view line : kBelowVersion) WriteConsoleLine(line);
 }
 
-void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
-                     TextFile& outputFile, BoundedString<255>& baseName,
-                     std::optional<std::string_view> givenName) {
+TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
+                             TextFile& outputFile, BoundedString<255>& baseName,
+                             std::optional<std::string_view> givenName) {
   WriteConsoleLine("");
   WriteConsoleLine("");
   WriteConsoleLine("Les fichiers sources doivent etre dans le dossier \"entree\"");
@@ -148,8 +184,15 @@ void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     }
     WriteConsoleLine("Fichier inexistant");
   }
+  TimingSource timing = TimingSource::kFrameList;
   if (OpenSource(frameFile, SourcePath("entree/", baseName, ".frm")) ==
       kErrorFileNotFound) {
+    // Without a frame list, a label track of the same name gives the times.
+    timing = TimingSource::kLabelTrack;
+  }
+  if (timing == TimingSource::kLabelTrack &&
+      OpenSource(frameFile, SourcePath("entree/", baseName, ".labels.txt")) ==
+          kErrorFileNotFound) {
     WriteConsoleLine("Fichier \".frm\" inexistant");
     SkipLine(ConsoleIn);
     CheckIo();
@@ -161,14 +204,15 @@ void OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
   // the run completes: a run that stops leaves that file as it was.
   OpenReplacement(outputFile);
   CheckIo();
+  return timing;
 }
 
-int RunProgram(std::optional<std::string_view> givenName) {
+int RunProgram(std::optional<std::string_view> givenName, bool labelTrack) {
   RunState run;
   // After a stop the output's temporary file is removed when run goes out
   // of scope; the file at the output's path is left as it was.
   try {
-    RunPhases(run, givenName);
+    RunPhases(run, givenName, labelTrack);
     return 0;
   } catch (const ProgramStop& stop) {
     return stop.exitCode;

@@ -367,13 +367,16 @@ void SkipLine(TextFile& file) {
   }
 }
 
-void ReadAllData(TextFile& file, std::string& data) {
+namespace {
+
+void AppendBytes(TextFile& file, std::string& data, bool stopAtEndMark) {
   if (!CanRead(file)) return;
   for (;;) {
     if (file.position >= file.fill && !Refill(file)) return;
     const char* begin = file.buffer + file.position;
     std::size_t available = file.fill - file.position;
-    const void* eof = std::memchr(begin, kEndOfFileMark, available);
+    const void* eof =
+        stopAtEndMark ? std::memchr(begin, kEndOfFileMark, available) : nullptr;
     if (eof != nullptr) {
       std::size_t run = static_cast<std::size_t>(static_cast<const char*>(eof) - begin);
       data.append(begin, run);
@@ -383,6 +386,16 @@ void ReadAllData(TextFile& file, std::string& data) {
     data.append(begin, available);
     file.position = file.fill;
   }
+}
+
+}  // namespace
+
+void ReadAllData(TextFile& file, std::string& data) {
+  AppendBytes(file, data, true);
+}
+
+void ReadAllBytes(TextFile& file, std::string& data) {
+  AppendBytes(file, data, false);
 }
 
 FileStartMark StartMarkOf(TextFile& file) {

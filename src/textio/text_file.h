@@ -170,6 +170,8 @@ void ReadLine(TextFile& file, BoundedString<N>& result) {
 // first 0x1A or the end of the file) to data; the file is then at the end of
 // its data.
 void ReadAllData(TextFile& file, std::string& data);
+// The same to the physical end of the file: a 0x1A is a byte like any other.
+void ReadAllBytes(TextFile& file, std::string& data);
 
 // Skips bytes of 0x20 or less (not 0x1A), then takes the run of bytes above
 // 0x20 that follows, at most maxBytes of it (the rest stays for the next

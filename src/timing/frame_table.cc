@@ -57,10 +57,7 @@ void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable) {
 // One frame number to milliseconds, raised to one more than the time before
 // it when it does not exceed it. A time that would have to pass
 // 2147483647 stops the program as any other time outside 32 bits does.
-std::int32_t ConvertTime(std::int32_t frame, Real48 msPerFrame,
-                         std::int32_t& previous) {
-  std::int32_t t =
-      Real48Round(Real48Multiply(Real48FromInt32(frame), msPerFrame));
+std::int32_t RaiseTime(std::int32_t t, std::int32_t& previous) {
   if (t <= previous) {
     if (previous == std::numeric_limits<std::int32_t>::max()) {
       ErrorStop(kErrorInvalidRealOperation);
@@ -71,6 +68,32 @@ std::int32_t ConvertTime(std::int32_t frame, Real48 msPerFrame,
   return t;
 }
 
+std::int32_t ConvertTime(std::int32_t frame, Real48 msPerFrame,
+                         std::int32_t& previous) {
+  return RaiseTime(
+      Real48Round(Real48Multiply(Real48FromInt32(frame), msPerFrame)), previous);
+}
+
+void RaiseTimes(FrameTable frameTable) {
+  std::int32_t previous = 0;
+  for (FrameTable node = frameTable; !ListIsEmpty(node); node = node->next) {
+    ActOnBreak();
+    FrameEntry& entry = *node->item;
+    entry.start = RaiseTime(entry.start, previous);
+    entry.finish = RaiseTime(entry.finish, previous);
+  }
+}
+
+void ShowTableHeading() {
+  WriteConsoleLine("");
+  WriteConsoleLine("--- initialisation du tableau de frame ---");
+  WriteConsoleLine("");
+}
+
+void ShowTableBuilt() {
+  WriteConsoleLine("  ** Le tableau de frame a ete initialise avec succes");
+}
+
 }  // namespace
 
 void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
@@ -78,9 +101,7 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
   Real48 framesPerSecond = RateFromCaptionText(caption);
   StopOnUtf16(frameFile);
 
-  WriteConsoleLine("");
-  WriteConsoleLine("--- initialisation du tableau de frame ---");
-  WriteConsoleLine("");
+  ShowTableHeading();
   WriteChecked(ConsoleOut, {"nombre de frame par seconde de la video : "});
 
   if (!Real48IsZero(framesPerSecond)) {
@@ -108,5 +129,31 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
     entry.finish = ConvertTime(entry.finish, msPerFrame, previous);
   }
 
-  WriteConsoleLine("  ** Le tableau de frame a ete initialise avec succes");
+  ShowTableBuilt();
+}
+
+void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPath,
+                               CaptionText& caption, FrameTable& frameTable) {
+  // The rate line, when the caption text begins with one, is no caption
+  // text, whatever the timing.
+  if (Real48IsZero(RateFromCaptionText(caption))) {
+    BeginCaptionLinesAtStart(caption);
+  } else {
+    BeginCaptionLinesAfterFirstToken(caption);
+  }
+  ShowTableHeading();
+  WriteLineChecked(ConsoleOut, {"pas de fichier \".frm\" : les temps sont lus dans \"",
+                                labelPath, "\""});
+  ListInit(frameTable);
+  for (const Label& label : track.labels) {
+    ActOnBreak();
+    std::unique_ptr<FrameEntry> entry(new (std::nothrow)
+                                          FrameEntry{label.start, label.finish});
+    if (entry == nullptr) ErrorStop(kErrorOutOfMemory);
+    ListPush(entry.get(), frameTable);
+    entry.release();
+  }
+  ListReverse(frameTable);
+  RaiseTimes(frameTable);
+  ShowTableBuilt();
 }

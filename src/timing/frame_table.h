@@ -2,9 +2,11 @@
 #define VORNA_TIMING_FRAME_TABLE_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "caption/caption_text.h"
 #include "textio/text_file.h"
+#include "timing/label_track.h"
 #include "timing/pointer_list.h"
 
 // One syllable: first and last frame as read, then, after the conversion, its
@@ -32,5 +34,15 @@ using FrameTable = PointerList<FrameEntry>;
 // start.
 void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
                      FrameTable& frameTable);
+
+// The same from a label track read in place of the frame list: its times
+// are milliseconds already, so no rate is asked for; a rate that begins the
+// caption text is read and not used (the caption lines begin after its
+// line). The entries are raised as the frame list's are, and the console
+// says where the times come from (labelPath) instead of showing a rate.
+// Stops: 203 memory, 207 a time that would have to pass 2147483647.
+// REQUIRES: frameTable was made empty with ListInit.
+void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPath,
+                               CaptionText& caption, FrameTable& frameTable);
 
 #endif  // VORNA_TIMING_FRAME_TABLE_H_

@@ -1,0 +1,104 @@
+#include "timing/label_check.h"
+
+#include <cstddef>
+
+#include "caption/syllable_text.h"
+#include "textio/checked_write.h"
+#include "textio/program_stop.h"
+#include "textio/text_bytes.h"
+
+namespace {
+
+constexpr std::size_t kNoticeLimit = 5;
+constexpr std::size_t kShownBytes = 40;
+
+// A label's text in the form the syllable texts take: UTF-8, control bytes
+// as blanks, no blanks at its ends.
+std::string ComparableLabelText(std::string_view text) {
+  std::string utf8;
+  if (FirstInvalidUtf8(text) == std::string_view::npos) {
+    utf8 = text;
+  } else {
+    AppendWindows1252AsUtf8(text, utf8);
+  }
+  for (char& c : utf8) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  const std::size_t begin = utf8.find_first_not_of(' ');
+  if (begin == std::string::npos) return {};
+  return utf8.substr(begin, utf8.find_last_not_of(' ') + 1 - begin);
+}
+
+Piece LinePiece(std::int64_t line) {
+  return Piece::Number(static_cast<std::int32_t>(line));
+}
+
+}  // namespace
+
+std::vector<LabelMismatch> FindLabelMismatches(const LabelTrack& track,
+                                               const CaptionText& caption,
+                                               std::size_t limit,
+                                               std::int64_t& total) {
+  std::vector<LabelMismatch> mismatches;
+  total = 0;
+  SyllableReader syllables(caption);
+  Syllable syllable;
+  for (const Label& label : track.labels) {
+    ActOnBreak();
+    if (!ReadSyllable(syllables, syllable)) break;
+    std::string text = ComparableLabelText(label.text);
+    if (text.empty() || text == syllable.text) continue;
+    ++total;
+    if (mismatches.size() < limit) {
+      mismatches.push_back(
+          {label.line, std::move(text), syllable.line, std::move(syllable.text)});
+    }
+  }
+  return mismatches;
+}
+
+void ShowLabelTextNotices(const LabelTrack& track, const CaptionText& caption,
+                          std::string_view labelPath) {
+  std::int64_t total = 0;
+  const std::vector<LabelMismatch> mismatches =
+      FindLabelMismatches(track, caption, kNoticeLimit, total);
+  for (const LabelMismatch& m : mismatches) {
+    const std::string labelShown = ShownText(m.labelText);
+    const std::string syllableShown = ShownText(m.syllableText);
+    WriteLineChecked(ConsoleOut,
+                     {" ** Attention : la ligne ", LinePiece(m.labelLine), " de \"",
+                      labelPath, "\" a le texte \"", std::string_view(labelShown), "\""});
+    WriteLineChecked(ConsoleOut,
+                     {"    mais la syllabe qu'il minute (ligne ", LinePiece(m.captionLine),
+                      " du fichier \".txt\") est \"", std::string_view(syllableShown),
+                      "\""});
+  }
+  if (total > 0) {
+    WriteLineChecked(ConsoleOut,
+                     {" ** ", LinePiece(total),
+                      " texte(s) de label different de leur syllabe : un \"&\" oublie"
+                      " ou en trop decale toutes les syllabes qui suivent"});
+  }
+}
+
+std::string ShownText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::size_t end = text.size() <= kShownBytes ? text.size() : kShownBytes;
+  // Never half a character: back to the start of the one that is cut.
+  if (end < text.size()) {
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  }
+  std::string shown;
+  for (char c : text.substr(0, end)) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  if (end < text.size()) shown += "...";
+  return shown;
+}
