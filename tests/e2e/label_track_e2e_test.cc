@@ -1,0 +1,210 @@
+// Label tracks through the built program: the track written with --labels,
+// a track read as the timing when there is no frame list, and the round
+// trip from one to the other.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/driver_song.h"
+#include "support/work_folder.h"
+
+namespace {
+
+const std::string kSwitchSong =
+    "25\r\n&Sing \xC2\xA7" "c2\xC2\xA7&a <i>&song</i> |&Good\xC2\xA7+c2\xC2\xA7&bye\r\n";
+const std::string kSwitchColours =
+    "1000\r\n500\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nc2\r\n00FF00\r\n"
+    "008000\r\n004000\r\nEnd\r\n";
+
+SongSources SwitchSong() {
+  return {kSwitchSong, "50 60\r\n61 70\r\n90 100\r\n110 120\r\n121 140\r\n150 160\r\n",
+          kSwitchColours};
+}
+
+// A complete run of song k in the folder; the run must complete.
+ProgramRun RunSong(const WorkFolder& folder, std::vector<std::string> arguments = {}) {
+  arguments.push_back("k");
+  ProgramRun run = RunProgramIn(folder, "\r\n", arguments);
+  EXPECT_EQ(run.exitCode, 0) << run.console;
+  return run;
+}
+
+TEST(LabelTrackE2eTest, TheTrackWrittenBesideTheSami) {
+  WorkFolder folder;
+  WriteSongFolder(folder, SwitchSong(), kTemplate);
+  const ProgramRun plain = RunSong(folder);
+  const std::string sami = folder.Read("sortie/k.smi");
+  const ProgramRun labelled = RunSong(folder, {"--labels"});
+  // The colour switches and the mark-up leave the texts, the split ends a
+  // syllable, and the spare entry has no text.
+  EXPECT_EQ(folder.Read("sortie/k.labels.txt"),
+            "2.000000\t2.400000\tSing\r\n"
+            "2.440000\t2.800000\ta\r\n"
+            "3.600000\t4.000000\tsong\r\n"
+            "4.400000\t4.800000\tGood\r\n"
+            "4.840000\t5.600000\tbye\r\n"
+            "6.000000\t6.400000\t\r\n");
+  EXPECT_EQ(folder.Read("sortie/k.smi"), sami);
+  EXPECT_EQ(labelled.console, plain.console);
+}
+
+TEST(LabelTrackE2eTest, TheSamplesTrack) {
+  WorkFolder folder;
+  CopySample(folder);
+  RunProgramIn(folder, "\r\n", {"--labels", "demo"});
+  const std::vector<std::string> lines = SplitLines(folder.Read("sortie/demo.labels.txt"));
+  ASSERT_EQ(lines.size(), 43u);
+  EXPECT_EQ(lines[0], "2.000000\t2.320000\tFr\xC3\xA8");
+  EXPECT_EQ(lines[3], "3.200000\t3.520000\tques,");
+  EXPECT_EQ(lines[10], "6.400000\t6.720000\tvous ?");
+}
+
+// The song read once with its frame list and once with the label track
+// that the first run wrote: the same SAMI file.
+void ExpectRoundTrip(const WorkFolder& folder, const std::string& name) {
+  ASSERT_EQ(RunProgramIn(folder, "\r\n", {"--labels", name}).exitCode, 0);
+  const std::string sami = folder.Read("sortie/" + name + ".smi");
+  const std::string track = folder.Read("sortie/" + name + ".labels.txt");
+  folder.Write("entree/" + name + ".labels.txt", track);
+  std::filesystem::remove(folder.At("entree/" + name + ".frm"));
+  const ProgramRun run = RunProgramIn(folder, "\r\n", {name});
+  EXPECT_EQ(run.exitCode, 0) << run.console;
+  EXPECT_EQ(folder.Read("sortie/" + name + ".smi"), sami);
+  // Every text matches its syllable.
+  EXPECT_EQ(run.console.find("Attention"), std::string::npos) << run.console;
+}
+
+TEST(LabelTrackE2eTest, RoundTrip) {
+  {
+    WorkFolder folder;
+    CopySample(folder);
+    SCOPED_TRACE("sample");
+    ExpectRoundTrip(folder, "demo");
+  }
+  for (const SongSources& song : {TwoLineSong(1000), TwoLineSong(300), OneLineSong(), SwitchSong()}) {
+    WorkFolder folder;
+    WriteSongFolder(folder, song, kTemplate);
+    SCOPED_TRACE(song.captionText);
+    ExpectRoundTrip(folder, "k");
+  }
+}
+
+// Random songs: lines of random syllables, frames at random rates with
+// pairs that overlap, repeat and go backwards, and spare pairs.
+TEST(LabelTrackE2eTest, RoundTripOnRandomSongs) {
+  std::mt19937 random(20);
+  const char* rates[] = {"25", "29.97", "23.976", "48", "16"};
+  for (int song = 0; song < 12; ++song) {
+    std::string caption = std::string(rates[song % 5]) + "\r\n";
+    int marks = 0;
+    const int lines = 1 + static_cast<int>(random() % 5);
+    for (int l = 0; l < lines; ++l) {
+      const int syllables = 1 + static_cast<int>(random() % 6);
+      for (int s = 0; s < syllables; ++s) caption += "&la" + std::to_string(s) + " ";
+      caption += l + 1 < lines && random() % 3 == 0 ? "|" : "\r\n";
+      marks += syllables;
+    }
+    std::string frames;
+    int frame = static_cast<int>(random() % 40);
+    const int pairs = marks + static_cast<int>(random() % 3);
+    for (int p = 0; p < pairs; ++p) {
+      const int start = frame + static_cast<int>(random() % 5) - 2;
+      frame = start + static_cast<int>(random() % 30);
+      frames += std::to_string(start) + " " + std::to_string(frame) + "\r\n";
+    }
+    WorkFolder folder;
+    const std::string leadIn = std::to_string(random() % 2000);
+    WriteSongFolder(folder,
+                    {caption, frames,
+                     leadIn + "\r\n" + std::to_string(random() % 700) +
+                         "\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n"},
+                    kTemplate);
+    SCOPED_TRACE(caption + frames);
+    ExpectRoundTrip(folder, "k");
+  }
+}
+
+// The two-line song's frames in seconds, as a hand-made or Audacity track.
+const std::string kTwoLineTrack =
+    "\xEF\xBB\xBF" "2,000000\t2,400000\tSing\r\n\\\t120.0\t4000.0\r\n"
+    "2.44\t2.8\ta\r\n\r\n3.6\t4\tsong\r\n4.4\t4.8\tGood\r\n4.8399995\t5.6\tbye\r\n";
+
+TEST(LabelTrackE2eTest, ATrackReadAsTheTiming) {
+  WorkFolder folder;
+  WriteSongFolder(folder, TwoLineSong(1000), kTemplate);
+  const ProgramRun withFrames = RunSong(folder);
+  const std::string sami = folder.Read("sortie/k.smi");
+
+  // Both files: the frame list is read, as without the track.
+  folder.Write("entree/k.labels.txt", "1\t2\tnothing\n");
+  EXPECT_EQ(RunSong(folder).console, withFrames.console);
+  EXPECT_EQ(folder.Read("sortie/k.smi"), sami);
+
+  std::filesystem::remove(folder.At("entree/k.frm"));
+  folder.Write("entree/k.labels.txt", kTwoLineTrack);
+  ProgramRun run = RunSong(folder);
+  // Comma decimals, a frequency range line, a blank line, a UTF-8 mark and
+  // 4.8399995 s rounded to 4840 ms: the frame list's times.
+  EXPECT_EQ(folder.Read("sortie/k.smi"), sami);
+  std::string console = withFrames.console;
+  console.replace(console.find("nombre de frame"),
+                  std::string("nombre de frame par seconde de la video :  2.5000000000E+01").size(),
+                  "pas de fichier \".frm\" : les temps sont lus dans \"entree/k.labels.txt\"");
+  EXPECT_EQ(run.console, console);
+}
+
+TEST(LabelTrackE2eTest, TextsThatShiftGetNotices) {
+  WorkFolder folder;
+  // A missing '&' in "&Good&bye": the track times one syllable more than
+  // the text has.
+  SongSources song = TwoLineSong(1000);
+  song.captionText = "25\r\n&Sing &a &song\r\n&Goodbye\r\n";
+  WriteSongFolder(folder, song, kTemplate);
+  std::filesystem::remove(folder.At("entree/k.frm"));
+  folder.Write("entree/k.labels.txt",
+               "2\t2.4\tSing\n2.44\t2.8\tA\n3.6\t4\tsong\n4.4\t4.8\tGood\n4.84\t5.6\tbye\n");
+  const ProgramRun run = RunSong(folder);
+  const Lines lines = SplitLines(run.console);
+  const auto at = std::find(lines.begin(), lines.end(),
+                            "  ** Le tableau de frame a ete initialise avec succes");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(Lines(at + 1, at + 6),
+            (Lines{" ** Attention : la ligne 2 de \"entree/k.labels.txt\" a le texte \"A\"",
+                   "    mais la syllabe qu'il minute (ligne 2 du fichier \".txt\") est \"a\"",
+                   " ** Attention : la ligne 4 de \"entree/k.labels.txt\" a le texte \"Good\"",
+                   "    mais la syllabe qu'il minute (ligne 3 du fichier \".txt\") est \"Goodbye\"",
+                   " ** 2 texte(s) de label different de leur syllabe : un \"&\" oublie ou en "
+                   "trop decale toutes les syllabes qui suivent"}));
+}
+
+TEST(LabelTrackE2eTest, BadTracksStopAsABadFrameListDoes) {
+  struct Case {
+    const char* what;
+    std::string track;
+    int exitCode;
+    const char* console;  // a line the console shows
+  } cases[] = {
+      {"too few labels", "2\t2.4\n2.44\t2.8\n3.6\t4\n4.4\t4.8\n", 1,
+       " ** Erreur : pas assez d'entrees dans le fichier \".frm\""},
+      {"a time that is no number", "2\t2.4\n2.44\tdeux\n", 106, "Runtime error 106"},
+      {"one field", "2 2.4 Sing\n", 106, "Runtime error 106"},
+      {"UTF-16", std::string("\xFF\xFE" "2\0\t\0" "3\0", 8), 1, "est en UTF-16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkFolder folder;
+    WriteSongFolder(folder, TwoLineSong(1000), kTemplate);
+    std::filesystem::remove(folder.At("entree/k.frm"));
+    folder.Write("entree/k.labels.txt", c.track);
+    const ProgramRun run = RunStopIn(folder, "k\r\n\r\n", "sortie/k.smi");
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.console.find(c.console), std::string::npos) << run.console;
+  }
+}
+
+}  // namespace
