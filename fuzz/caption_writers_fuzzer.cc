@@ -206,10 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ProgramStop& stop) {
     for (const Switch& s : marks.switches) {
       if (ColourIndex(s.name) >= 0) continue;
-      BoundedString<255> message(" ** Erreur : Couleur inconnue : ");
-      message.Append(s.name);
-      std::string expected = message.str() + "\r\n";
-      if (stop.exitCode != kExitHandledStop || ConsoleOutput().rfind(expected, 0) != 0) {
+      if (stop.exitCode != kExitHandledStop || stop.kind != StopKind::kUnknownColour ||
+          stop.context.name.view() != BoundedString<255>(s.name).view()) {
         FuzzFailure("the unknown-colour stop for " + Escaped(s.name) + "; console: " +
                         Escaped(ConsoleOutput()),
                     text);

@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ProgramStop& stop) {
     const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
     if (utf16) {
-      if (stop.exitCode != kExitHandledStop ||
-          ConsoleOutput().rfind(" ** Erreur : le fichier \"color.ini\" est en UTF-16\r\n", 0) != 0) {
+      if (stop.exitCode != kExitHandledStop || stop.kind != StopKind::kUtf16 ||
+          stop.context.file.view() != "color.ini") {
         FuzzFailure("the UTF-16 stop; console: " + Escaped(ConsoleOutput()), bytes);
       }
       return 0;
@@ -207,9 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FindColour(table, BoundedString<255>(unknown), found);
     FuzzFailure("FindColour finds a name that is too long to be defined");
   } catch (const ProgramStop& stop) {
-    std::string expected = " ** Erreur : Couleur inconnue : " + unknown + "\r\n";
-    // The console then echoes the Enter that the stop waits for.
-    if (stop.exitCode != kExitHandledStop || ConsoleOutput().rfind(expected, 0) != 0) {
+    if (stop.exitCode != kExitHandledStop || stop.kind != StopKind::kUnknownColour ||
+        stop.context.name.view() != unknown) {
       FuzzFailure("the unknown-colour stop", ConsoleOutput());
     }
   }

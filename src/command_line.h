@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "textio/limits.h"
+
 enum class CommandAction { kRun, kHelp, kVersion, kRefuse };
 
 struct CommandLine {
@@ -26,9 +28,6 @@ struct CommandLine {
 
 // The exit code after a refusal, as Unix commands have it.
 constexpr int kExitBadArguments = 2;
-
-// A keyboard line holds 126 bytes: a longer name could never be typed.
-constexpr std::size_t kMaxSongNameLength = 126;
 
 // Reads argv[1] to argv[argc - 1]. A name is refused when there is a second
 // one, when it is longer than kMaxSongNameLength bytes, or when it holds a

@@ -3,9 +3,10 @@
 #include <new>
 
 #include "colour/colour_table.h"
-#include "sami/document_frame.h"
 #include "karaoke/screen_generator.h"
+#include "sami/document_frame.h"
 #include "sami/sami_writer.h"
+#include "stop_report.h"
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
 #include "timing/frame_table.h"
@@ -16,19 +17,19 @@
 
 namespace {
 
-// "entree/" + name + extension, cut to 60 characters: a long name loses its
-// extension first, then its own end.
-BoundedString<60> SourcePath(std::string_view folder,
+// "entree/" + name + extension; the longest name fits whole.
+BoundedString<kMaxPathLength> SourcePath(std::string_view folder,
                              const BoundedString<255>& baseName,
                              std::string_view extension) {
-  BoundedString<60> path(folder);
+  static_assert(kMaxPathLength >= 7 + kMaxSongNameLength + 4);
+  BoundedString<kMaxPathLength> path(folder);
   path.Append(baseName.view());
   path.Append(extension);
   return path;
 }
 
 // Binds and opens a source file, unchecked; returns the error number taken.
-unsigned OpenSource(TextFile& file, const BoundedString<60>& path) {
+unsigned OpenSource(TextFile& file, const BoundedString<kMaxPathLength>& path) {
   AssignPath(file, path.view());
   OpenRead(file);
   return TakeIoError();
@@ -77,10 +78,8 @@ void WriteOutputs(RunState& run) {
   // success.
   FlushFile(run.outputFile);
   CheckIo();
+  // The end of the last progress line.
   WriteLineChecked(ConsoleOut, {});
-  WriteConsoleLine("  ** Fichier \"smi\" genere");
-  SkipLine(ConsoleIn);
-  CheckIo();
 }
 
 // The label track output is written aside as the SAMI file is, after the
@@ -116,7 +115,9 @@ void RunPhases(RunState& run, std::optional<std::string_view> givenName,
   CloseCaptionText(run.caption);
   CloseFile(run.frameFile);
   CheckIo();
-  // Only now does the new output take the place of the file at its path.
+  // Only now does the new output take the place of the file at its path,
+  // and only then does the console say it is made: the final wait keeps it
+  // whatever ends the program there.
   CommitFile(run.outputFile);
   CheckIo();
   // The label track is written aside in turn (one temporary file at a
@@ -127,6 +128,7 @@ void RunPhases(RunState& run, std::optional<std::string_view> givenName,
     CommitFile(run.labelFile);
     CheckIo();
   }
+  WriteConsoleLine("  ** Fichier \"smi\" genere");
 }
 
 }  // namespace
@@ -167,6 +169,7 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("");
     WriteConsoleLine("saisir le nom du fichier source (sans extantion) : ");
     ShowPrompt();
+    const bool fromCommandLine = givenName.has_value();
     if (givenName) {
       // The echo of a typed line: its characters, then a line end.
       baseName = *givenName;
@@ -178,25 +181,29 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     }
     // Only "not found" asks again; any other failure is passed over here
     // and met again by the phase that first reads the file.
-    if (OpenCaptionText(caption, SourcePath("entree/", baseName, ".txt").view()) !=
-        kErrorFileNotFound) {
-      break;
+    const BoundedString<kMaxPathLength> captionPath = SourcePath("entree/", baseName, ".txt");
+    if (OpenCaptionText(caption, captionPath.view()) != kErrorFileNotFound) break;
+    // A name from the command line is not asked again: a script would wait.
+    if (fromCommandLine) {
+      StopContext context;
+      context.file = captionPath.view();
+      HandledStop(StopKind::kCaptionTextMissing, context);
     }
     WriteConsoleLine("Fichier inexistant");
+    ExplainMissingCaptionText(captionPath.view());
   }
   TimingSource timing = TimingSource::kFrameList;
-  if (OpenSource(frameFile, SourcePath("entree/", baseName, ".frm")) ==
-      kErrorFileNotFound) {
+  const BoundedString<kMaxPathLength> framePath = SourcePath("entree/", baseName, ".frm");
+  if (OpenSource(frameFile, framePath) == kErrorFileNotFound) {
     // Without a frame list, a label track of the same name gives the times.
     timing = TimingSource::kLabelTrack;
   }
   if (timing == TimingSource::kLabelTrack &&
       OpenSource(frameFile, SourcePath("entree/", baseName, ".labels.txt")) ==
           kErrorFileNotFound) {
-    WriteConsoleLine("Fichier \".frm\" inexistant");
-    SkipLine(ConsoleIn);
-    CheckIo();
-    HandledStop();
+    StopContext context;
+    context.file = framePath.view();
+    HandledStop(StopKind::kFrameListMissing, context);
   }
   AssignPath(outputFile, SourcePath("sortie/", baseName, ".smi").view());
   StopIfOutputIsAnInput(caption, frameFile, outputFile, baseName);
@@ -208,20 +215,20 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
 }
 
 int RunProgram(std::optional<std::string_view> givenName, bool labelTrack) {
+  // A name on the command line means a shell or a script: nobody is there
+  // to press Enter.
+  const EndWait wait = givenName ? EndWait::kNoWait : EndWait::kWaitForEnter;
   RunState run;
   // After a stop the output's temporary file is removed when run goes out
   // of scope; the file at the output's path is left as it was.
   try {
-    RunPhases(run, givenName, labelTrack);
-    return 0;
-  } catch (const ProgramStop& stop) {
-    return stop.exitCode;
-  } catch (const std::bad_alloc&) {
     try {
+      RunPhases(run, givenName, labelTrack);
+    } catch (const std::bad_alloc&) {
       ErrorStop(kErrorOutOfMemory);
-    } catch (const ProgramStop& stop) {
-      return stop.exitCode;
     }
+  } catch (const ProgramStop& stop) {
+    return EndWithStop(stop, wait);
   }
-  return kErrorOutOfMemory;
+  return EndCompleteRun(wait);
 }

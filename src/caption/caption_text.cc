@@ -1,5 +1,7 @@
 #include "caption/caption_text.h"
 
+#include <cstdint>
+
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
@@ -7,7 +9,6 @@
 namespace {
 
 constexpr std::string_view kIntroLine = "<intro>";
-constexpr std::size_t kRateTokenBytes = 64;
 
 // Reads the whole text once, from its start. Checked: a read failure is the
 // error report.
@@ -101,6 +102,14 @@ void BeginCaptionLinesAtStart(CaptionText& caption) {
     LoadCaptionText(caption);
   }
   caption.linesBegin = 0;
+}
+
+std::int64_t CaptionLineNumber(const CaptionText& caption, std::string_view text) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(caption.data.data());
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  if (at < begin || at > begin + caption.data.size()) return 0;
+  LineCounter lines(caption.data);
+  return lines.LineOf(at - begin);
 }
 
 void CloseCaptionText(CaptionText& caption) {

@@ -38,7 +38,6 @@
 #include "textio/text_bytes.h"
 #include "textio/text_file.h"
 
-constexpr std::size_t kSourceLineCapacity = 250;
 constexpr char kSyllableMark = '&';
 constexpr char kLineSplitMark = '|';
 
@@ -73,6 +72,10 @@ BoundedString<64> ReadFirstCaptionToken(CaptionText& caption);
 // does not open is the error report with its error number.
 void BeginCaptionLinesAfterFirstToken(CaptionText& caption);
 void BeginCaptionLinesAtStart(CaptionText& caption);
+
+// The line of the caption text (from 1) that holds the first byte of text,
+// a view into the text's bytes (a caption line's text); 0 for any other.
+std::int64_t CaptionLineNumber(const CaptionText& caption, std::string_view text);
 
 // Releases the file, checked. The bytes read stay.
 void CloseCaptionText(CaptionText& caption);

@@ -74,10 +74,7 @@ void FindColour(const ColourTable& table, const BoundedString<255>& name,
       return;
     }
   }
-  BoundedString<255> message(" ** Erreur : Couleur inconnue : ");
-  message.Append(name.view());
-  WriteLineChecked(ConsoleOut, {message.view()});
-  SkipLine(ConsoleIn);
-  CheckIo();
-  HandledStop();
+  StopContext context;
+  context.name = name.view();
+  HandledStop(StopKind::kUnknownColour, context);
 }

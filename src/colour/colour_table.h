@@ -38,9 +38,8 @@ void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
                      std::int16_t& pauseThreshold);
 
 // Copies the entry named name (exact bytes, case-sensitive), next included,
-// into result. An unknown name is the unknown-colour stop: the message
-// " ** Erreur : Couleur inconnue : " + name (cut to 255 bytes in all) and a
-// line end on ConsoleOut, a wait for Enter on ConsoleIn, exit code 1.
+// into result. An unknown name is the unknown-colour stop (StopKind
+// kUnknownColour, carrying the name), exit code 1.
 void FindColour(const ColourTable& table, const BoundedString<255>& name,
                 ColourEntry& result);
 

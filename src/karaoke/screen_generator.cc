@@ -44,10 +44,11 @@ struct Row {
 // The generator's state for one run. The frame table positions are nodes
 // of the table; the table itself is never changed.
 struct ScreenGenerator {
-  ScreenGenerator(ScreenSink& out, std::string_view marker)
-      : sink(out), colourMarker(marker) {}
+  ScreenGenerator(ScreenSink& out, const CaptionText& text)
+      : sink(out), caption(text), colourMarker(text.colourMarker) {}
 
   ScreenSink& sink;
+  const CaptionText& caption;
   // The caption text's colour marker, as its encoding decided.
   std::string_view colourMarker;
   ColourTable table = nullptr;
@@ -69,10 +70,7 @@ struct ScreenGenerator {
   RunRow lowerRow;
 };
 
-// Renders a caption line into out. The rows of a screen are rendered upper
-// row first: a persistent colour switch met in one changes the colours of
-// every rendering after it.
-void RenderRow(ScreenGenerator& g, const Row& row, RunRow& out) {
+void RenderRowRuns(ScreenGenerator& g, const Row& row, RunRow& out) {
   switch (row.rendering) {
     case Rendering::kPlain:
       WritePlainLine(out, row.line->text, g.colourMarker, g.table,
@@ -86,6 +84,22 @@ void RenderRow(ScreenGenerator& g, const Row& row, RunRow& out) {
       WriteSungLine(out, row.line->text, g.colourMarker, row.j, g.table,
                     g.currentColour);
       break;
+  }
+}
+
+// Renders a caption line into out. The rows of a screen are rendered upper
+// row first: a persistent colour switch met in one changes the colours of
+// every rendering after it. An unknown colour's stop gets the caption line
+// that uses it.
+void RenderRow(ScreenGenerator& g, const Row& row, RunRow& out) {
+  try {
+    RenderRowRuns(g, row, out);
+  } catch (ProgramStop& stop) {
+    if (stop.kind == StopKind::kUnknownColour) {
+      stop.context.file = g.caption.file.path.view();
+      stop.context.captionLine = CaptionLineNumber(g.caption, row.line->text);
+    }
+    throw;
   }
 }
 
@@ -143,18 +157,38 @@ std::int64_t CountEntries(FrameTable entry) {
   return count;
 }
 
-void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
-                            std::string_view reason) {
-  WriteConsoleLine(" ** Erreur : pas assez d'entrees dans le fichier \".frm\"");
-  WriteLineChecked(ConsoleOut,
-                   {"    marques de syllabe : ",
-                    Piece::Number(static_cast<std::int32_t>(markCount)),
-                    ", entrees : ",
-                    Piece::Number(static_cast<std::int32_t>(entryCount))});
-  WriteConsoleLine(reason);
-  SkipLine(ConsoleIn);
-  CheckIo();
-  HandledStop();
+// The caption line that ran out of entries: the first whose syllable marks,
+// counted from the text's first, pass the entries (the last line, when it
+// is the look-ahead entry of the line before it that is missing).
+std::int64_t LineWithoutEntries(const CaptionText& caption,
+                                std::int64_t entryCount, FrameTableLimit limit) {
+  CaptionReader reader(caption);
+  CaptionLine line;
+  std::int64_t marks = 0;
+  std::int64_t found = 0;
+  while (ReadCaptionLine(reader, line)) {
+    ActOnBreak();
+    marks += line.markCount;
+    if (limit == FrameTableLimit::kOneAfterLastLine) {
+      found = CaptionLineNumber(caption, line.text);
+    } else if (marks > entryCount) {
+      return CaptionLineNumber(caption, line.text);
+    }
+  }
+  return found;
+}
+
+[[noreturn]] void StopOnFrameTableLimits(const CaptionText& caption,
+                                         std::int64_t markCount,
+                                         std::int64_t entryCount,
+                                         FrameTableLimit limit) {
+  StopContext context;
+  context.marks = markCount;
+  context.entries = entryCount;
+  context.limit = limit;
+  context.file = caption.file.path.view();
+  context.captionLine = LineWithoutEntries(caption, entryCount, limit);
+  HandledStop(StopKind::kFrameTableLimits, context);
 }
 
 // The frame table's limits: one entry per syllable mark, at least one entry
@@ -163,23 +197,23 @@ void StopOnFrameTableLimits(std::int64_t markCount, std::int64_t entryCount,
 // caption lines with the same reader as the generation walks them. A table
 // that breaks the limits is the handled stop: no screen is made and no
 // entry beyond the table is ever read.
-void CheckFrameTableLimits(const CaptionTally& tally, FrameTable firstEntry) {
+void CheckFrameTableLimits(const CaptionText& caption, const CaptionTally& tally,
+                           FrameTable firstEntry) {
   const std::int64_t entryCount = CountEntries(firstEntry);
   if (tally.markCount > entryCount) {
-    StopOnFrameTableLimits(tally.markCount, entryCount,
-                           "    il faut une entree par marque de syllabe");
+    StopOnFrameTableLimits(caption, tally.markCount, entryCount,
+                           FrameTableLimit::kOnePerMark);
   }
   if (entryCount == 0) {
-    StopOnFrameTableLimits(tally.markCount, entryCount,
-                           "    il faut au moins une entree");
+    StopOnFrameTableLimits(caption, tally.markCount, entryCount,
+                           FrameTableLimit::kAtLeastOne);
   }
   // Here markCount <= entryCount; only a last line without syllable marks
   // can leave the line before it without its look-ahead entry.
   if (tally.lineCount > 1 &&
       tally.markCount - tally.lastLineMarks + 1 > entryCount) {
-    StopOnFrameTableLimits(
-        tally.markCount, entryCount,
-        "    la derniere ligne n'a pas de syllabe : il faut une entree de plus");
+    StopOnFrameTableLimits(caption, tally.markCount, entryCount,
+                           FrameTableLimit::kOneAfterLastLine);
   }
 }
 
@@ -310,13 +344,13 @@ void ShowLastCaptionLine(ScreenGenerator& g, const KaraokeOptions& options) {
 
 void GenerateScreens(CaptionText& caption, FrameTable firstEntry,
                      const KaraokeOptions& options, ScreenSink& sink) {
-  ScreenGenerator g(sink, caption.colourMarker);
+  ScreenGenerator g(sink, caption);
   LoadColours(g);
   // The notices come first: a cut line may explain a frame table that does
   // not fit.
   const CaptionTally tally = TallyCaptionText(caption);
   ShowCaptionTextNotices(caption, tally);
-  CheckFrameTableLimits(tally, firstEntry);
+  CheckFrameTableLimits(caption, tally, firstEntry);
   sink.Start(g.table);
   g.entryCursor = firstEntry;
 

@@ -42,15 +42,10 @@ BoundedString<255> IntroPath(const BoundedString<255>& name) {
 }
 
 void StopOnOutputIsInput(std::string_view output, std::string_view input) {
-  BoundedString<255> message(" ** Erreur : le fichier de sortie \"");
-  message.Append(output);
-  message.Append("\" est aussi le fichier source \"");
-  message.Append(input);
-  message.Append("\"");
-  WriteConsoleLine(message.view());
-  SkipLine(ConsoleIn);
-  CheckIo();
-  HandledStop();
+  StopContext context;
+  context.file = output;
+  context.other = input;
+  HandledStop(StopKind::kOutputIsInput, context);
 }
 
 void CopyTemplate(TextFile& out) {

@@ -13,9 +13,8 @@ constexpr std::string_view kTemplatePath = "standard.smi";
 BoundedString<255> IntroPath(const BoundedString<255>& name);
 
 // The stop for an output that is one of the run's inputs (writing it would
-// destroy the input, or copy the output into itself): the message
-//   " ** Erreur : le fichier de sortie \"OUTPUT\" est aussi le fichier source \"INPUT\""
-// a wait for Enter, exit code 1.
+// destroy the input, or copy the output into itself): StopKind
+// kOutputIsInput, carrying both paths, exit code 1.
 [[noreturn]] void StopOnOutputIsInput(std::string_view output,
                                       std::string_view input);
 

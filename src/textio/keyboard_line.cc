@@ -100,7 +100,7 @@ std::size_t EditKeyboardLine(char* line) {
       // The input ended inside a line: that line counts as ended by Enter;
       // at the start of a line, this is the one empty line after the end.
       if (length == 0) {
-        if (state.emptyLineGiven) BreakStop();
+        if (state.emptyLineGiven) InputEndedStop();
         state.emptyLineGiven = true;
       }
       EchoDeviceBytes("\r\n", 2);

@@ -22,49 +22,61 @@ std::uint16_t SourceFileId(std::string_view file) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
 }
 
-// The report line into a fixed buffer: the report is also the answer to
-// memory exhausted, so making it allocates nothing. Returns its length.
-// With lineEnd, CR LF follows the line.
-std::size_t FormatReport(int n, std::source_location where, bool lineEnd,
-                         char (&report)[64]) {
+[[noreturn]] void Stop(StopKind kind, int exitCode,
+                       const StopContext& context = {}) {
+  ProgramStop stop{exitCode, kind, std::source_location::current(), context};
+  throw stop;
+}
+
+}  // namespace
+
+std::size_t FormatRuntimeError(int n, std::source_location where,
+                               char (&report)[64]) {
   int length = std::snprintf(
-      report, sizeof report, "Runtime error %03d at %04X:%04X.%s", n,
+      report, sizeof report, "Runtime error %03d at %04X:%04X.", n,
       static_cast<unsigned>(SourceFileId(where.file_name())),
-      static_cast<unsigned>(where.line() & 0xFFFFu), lineEnd ? "\r\n" : "");
+      static_cast<unsigned>(where.line() & 0xFFFFu));
   if (length < 0) return 0;
   return static_cast<std::size_t>(length) < sizeof report
              ? static_cast<std::size_t>(length)
              : sizeof report - 1;
 }
 
-}  // namespace
-
 std::string FormatRuntimeError(int n, std::source_location where) {
   char report[64];
-  return std::string(report, FormatReport(n, where, false, report));
+  return std::string(report, FormatRuntimeError(n, where, report));
 }
 
 void ErrorStop(int n, std::source_location where) {
-  ShowWaitingConsoleOutput();
-  char report[64];
-  WriteConsoleRaw(report, FormatReport(n, where, true, report));
-  throw ProgramStop{n};
+  if (pendingIoError != 0 && static_cast<unsigned>(n) == pendingIoError) {
+    ErrorStop(n, pendingIoContext, where);
+  }
+  ErrorStop(n, StopContext{}, where);
+}
+
+void ErrorStop(int n, const StopContext& context, std::source_location where) {
+  ProgramStop stop{n, StopKind::kErrorReport, where, context};
+  throw stop;
 }
 
 void BreakStop() {
   breakRequested = 0;
   DropWaitingConsoleInput();
   DiscardWaitingKeys();
-  ShowWaitingConsoleOutput();
-  WriteConsoleRaw("^C\r\n", 4);
-  throw ProgramStop{255};
+  Stop(StopKind::kBreak, kExitBreak);
+}
+
+void InputEndedStop() {
+  breakRequested = 0;
+  DropWaitingConsoleInput();
+  DiscardWaitingKeys();
+  Stop(StopKind::kInputEnded, kExitBreak);
 }
 
 void ActOnBreak() {
   if (breakRequested) BreakStop();
 }
 
-void HandledStop() {
-  ShowWaitingConsoleOutput();
-  throw ProgramStop{kExitHandledStop};
+void HandledStop(StopKind kind, const StopContext& context) {
+  Stop(kind, kind == StopKind::kNameRefused ? 2 : kExitHandledStop, context);
 }

@@ -11,6 +11,7 @@
 #include "textio/program_stop.h"
 
 unsigned pendingIoError = 0;
+StopContext pendingIoContext;
 TextFile ConsoleIn;
 TextFile ConsoleOut;
 volatile std::sig_atomic_t breakRequested = 0;
@@ -33,7 +34,33 @@ constexpr DigitPairs MakeDigitPairs() {
 }
 constexpr DigitPairs kDigitPairs = MakeDigitPairs();
 
-void StoreError(unsigned number) { pendingIoError = number; }
+// The failure of an operation on file, with what explains it.
+void StoreError(const TextFile& file, unsigned number) {
+  pendingIoError = number;
+  pendingIoContext = StopContext{};
+  if (file.kind != TextFileKind::kDisk) return;
+  pendingIoContext.file = file.path.view();
+  pendingIoContext.line = CurrentLineOf(file);
+  if (number == kErrorNotOpenForInput) pendingIoContext.openError = file.openError;
+}
+
+void StoreTokenError(const TextFile& file, unsigned number, std::string_view token) {
+  StoreError(file, number);
+  pendingIoContext.token = token.substr(0, kMaxShownTokenBytes);
+  pendingIoContext.hasToken = true;
+}
+
+// The line ends in bytes, a CR LF counting once; afterCr carries a CR that
+// ended the bytes before.
+std::int64_t CountLineEnds(const char* bytes, std::size_t count, bool& afterCr) {
+  std::int64_t ends = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    char c = bytes[i];
+    if (c == kCr || (c == kLf && !afterCr)) ++ends;
+    afterCr = c == kCr;
+  }
+  return ends;
+}
 
 // Passes the waiting bytes of a Writing disk file on; 101 when the file
 // system takes fewer. The bytes count as passed either way.
@@ -42,7 +69,7 @@ void PassBuffer(TextFile& file) {
   std::size_t count = file.fill;
   file.fill = 0;
   if (WriteNativeFile(file.native, file.buffer, count) != 0) {
-    StoreError(kErrorDiskWrite);
+    StoreError(file, kErrorDiskWrite);
   }
 }
 
@@ -55,7 +82,7 @@ void ShowConsole(TextFile& file) {
 
 void Release(TextFile& file) {
   if (CloseNativeFile(file.native) != 0 && file.mode == TextFileMode::kWriting) {
-    StoreError(kErrorDiskWrite);
+    StoreError(file, kErrorDiskWrite);
   }
   file.mode = TextFileMode::kClosed;
   file.position = file.fill = 0;
@@ -97,8 +124,11 @@ void OpenWith(TextFile& file, TextFileMode mode, Open open) {
   UseDiskBlock(file);
   PathText path(file);
   unsigned error = open(path.text, file.native);
+  file.openError = error;
+  file.lineEndsBefore = 0;
+  file.blockEndedWithCr = false;
   if (error != 0) {
-    StoreError(error);
+    StoreError(file, error);
     return;
   }
   file.mode = mode;
@@ -120,7 +150,7 @@ auto OpenNative(NativeOpenMode how) {
 bool CanRead(TextFile& file) {
   if (pendingIoError != 0) return false;
   if (file.mode != TextFileMode::kReading) {
-    StoreError(kErrorNotOpenForInput);
+    StoreError(file, kErrorNotOpenForInput);
     return false;
   }
   return true;
@@ -129,7 +159,7 @@ bool CanRead(TextFile& file) {
 bool CanWrite(TextFile& file) {
   if (pendingIoError != 0) return false;
   if (file.mode != TextFileMode::kWriting) {
-    StoreError(kErrorNotOpenForOutput);
+    StoreError(file, kErrorNotOpenForOutput);
     return false;
   }
   return true;
@@ -143,7 +173,7 @@ bool ReadBlock(TextFile& file, std::size_t at) {
   unsigned error =
       ReadNativeFile(file.native, file.buffer + at, file.capacity - at, got);
   file.fill = at + got;
-  if (error != 0) StoreError(error);
+  if (error != 0) StoreError(file, error);
   if (got == 0) file.dataEnded = true;
   return got > 0;
 }
@@ -177,6 +207,9 @@ bool Refill(TextFile& file) {
     return true;
   }
   if (file.dataEnded) return false;
+  file.lineEndsBefore +=
+      CountLineEnds(file.buffer, file.fill, file.blockEndedWithCr);
+  file.fill = 0;
   file.position = 0;
   bool got = ReadBlock(file, 0);
   if (file.atFileStart) {
@@ -288,7 +321,7 @@ void CommitFile(TextFile& file) {
   unsigned error = ReplaceWithNativeTemporary(file.native, path.text);
   file.mode = TextFileMode::kClosed;
   file.position = file.fill = 0;
-  if (error != 0) StoreError(error);
+  if (error != 0) StoreError(file, error);
 }
 
 bool IsFileAtPath(const TextFile& file, std::string_view path) {
@@ -327,7 +360,7 @@ void OpenAppend(TextFile& file) {
 
 void CloseFile(TextFile& file) {
   if (file.mode == TextFileMode::kClosed) {
-    StoreError(kErrorFileNotOpen);
+    StoreError(file, kErrorFileNotOpen);
     return;
   }
   CloseIfOpen(file);
@@ -413,12 +446,9 @@ void StopOnUtf16(TextFile& file) {
   bool utf16 = StartMarkOf(file) == FileStartMark::kUtf16;
   CheckIo();
   if (!utf16) return;
-  WriteLineChecked(ConsoleOut, {" ** Erreur : le fichier \"", file.path.view(),
-                                "\" est en UTF-16"});
-  WriteConsoleLine("    enregistrez-le en UTF-8");
-  SkipLine(ConsoleIn);
-  CheckIo();
-  HandledStop();
+  StopContext context;
+  context.file = file.path.view();
+  HandledStop(StopKind::kUtf16, context);
 }
 
 bool ReadNumberToken(TextFile& file, std::size_t maxBytes,
@@ -459,7 +489,7 @@ std::int32_t ReadInt32(TextFile& file) {
     file.position += run;
   }
   if (!ParseInt32(token, value)) {
-    StoreError(kErrorInvalidNumber);
+    StoreTokenError(file, kErrorInvalidNumber, token);
     return 0;
   }
   return value;
@@ -527,7 +557,21 @@ void FinishWriteGeneral(TextFile& file) {
 unsigned TakeIoError() {
   unsigned number = pendingIoError;
   pendingIoError = 0;
+  if (number != 0) pendingIoContext = StopContext{};
   return number;
+}
+
+std::int64_t CurrentLineOf(const TextFile& file) {
+  if (file.kind != TextFileKind::kDisk || file.mode != TextFileMode::kReading) {
+    return 0;
+  }
+  bool afterCr = file.blockEndedWithCr;
+  std::size_t upTo = file.position < file.fill ? file.position : file.fill;
+  return 1 + file.lineEndsBefore + CountLineEnds(file.buffer, upTo, afterCr);
+}
+
+void StoreInvalidNumber(const TextFile& file, std::string_view token) {
+  if (pendingIoError == 0) StoreTokenError(file, kErrorInvalidNumber, token);
 }
 
 void StopOnIoError(std::source_location where) {
@@ -536,6 +580,7 @@ void StopOnIoError(std::source_location where) {
 
 void ResetConsoleStreams() {
   pendingIoError = 0;
+  pendingIoContext = StopContext{};
   breakRequested = 0;
   ConsoleIn.kind = TextFileKind::kConsole;
   ConsoleIn.mode = TextFileMode::kReading;

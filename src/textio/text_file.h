@@ -31,7 +31,9 @@
 
 #include "textio/bounded_string.h"
 #include "textio/error_numbers.h"
+#include "textio/limits.h"
 #include "textio/native_file.h"
+#include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 
 enum class TextFileMode { kClosed, kReading, kWriting };
@@ -45,9 +47,7 @@ enum class FileStartMark { kNone, kUtf8, kUtf16 };
 // written whole: a disk file is read a block at a time, and its output
 // reaches the file system when a block is full and at the ends (CloseFile,
 // CommitFile, FlushFile, the close that begins an open).
-constexpr std::size_t kTextBufferSize = 128;
 constexpr std::size_t kDiskBlockSize = std::size_t{1} << 16;
-constexpr std::size_t kMaxPathLength = 79;
 
 // One open file or console stream. Its owner holds it for as long as it is
 // used. Destroying it releases the descriptor without writing the waiting
@@ -77,11 +77,24 @@ struct TextFile {
   // Writing: position is unused, fill is the number of bytes waiting.
   std::size_t position = 0;
   std::size_t fill = 0;
+  // Reading a disk file: the line ends in the blocks before the one in the
+  // buffer, and whether the last of them ended with a CR (an LF at the
+  // start of the buffer then ends no line of its own).
+  std::int64_t lineEndsBefore = 0;
+  bool blockEndedWithCr = false;
+  // The error number of the file's last open that failed, 0 after one that
+  // succeeded: a read of a file whose failed open was passed over names it.
+  unsigned openError = 0;
   std::unique_ptr<char[]> diskBlock;
   char consoleBuffer[kTextBufferSize] = {};
 };
 
 extern unsigned pendingIoError;
+// What the text layer knows of the pending error, set with it: the file of
+// the failing operation (its path), the line a read of it had reached, the
+// number token that was no number, and for 104 the failure of the file's
+// open. Cleared with the error by TakeIoError.
+extern StopContext pendingIoContext;
 extern TextFile ConsoleIn;
 extern TextFile ConsoleOut;
 // Set by the break key (Ctrl-C, SIGINT); acted upon after every key that
@@ -118,8 +131,7 @@ void CloseFile(TextFile& file);
 FileStartMark StartMarkOf(TextFile& file);
 
 // A Reading disk file that begins with a UTF-16 mark is no text the program
-// reads: the handled stop, with a message that names the file and says to
-// save it as UTF-8, after a wait for Enter. Every reader calls it right
+// reads: the handled stop kUtf16, which names the file. Every reader calls it right
 // after opening, before it writes anything for the file. Checked.
 void StopOnUtf16(TextFile& file);
 
@@ -239,6 +251,11 @@ inline void FinishWrite(TextFile& file) {
 }
 
 unsigned TakeIoError();
+// The line (from 1) that a Reading disk file has reached; 0 for any other.
+std::int64_t CurrentLineOf(const TextFile& file);
+// Stores 106 for a token of file that is no number, unless an error is
+// pending already.
+void StoreInvalidNumber(const TextFile& file, std::string_view token);
 // ErrorStop with the pending error; CheckIo's stop, kept out of line.
 [[noreturn]] void StopOnIoError(std::source_location where);
 // If an error is pending: ErrorStop with it. The location of the report

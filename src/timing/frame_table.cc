@@ -121,12 +121,23 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
   Real48 msPerFrame = Real48Divide(Real48FromInt32(1000), framesPerSecond);
 
   std::int32_t previous = 0;
-  for (PointerList<FrameEntry> node = frameTable; !ListIsEmpty(node);
-       node = node->next) {
-    ActOnBreak();
-    FrameEntry& entry = *node->item;
-    entry.start = ConvertTime(entry.start, msPerFrame, previous);
-    entry.finish = ConvertTime(entry.finish, msPerFrame, previous);
+  std::int64_t pair = 0;
+  try {
+    for (PointerList<FrameEntry> node = frameTable; !ListIsEmpty(node);
+         node = node->next) {
+      ++pair;
+      ActOnBreak();
+      FrameEntry& entry = *node->item;
+      entry.start = ConvertTime(entry.start, msPerFrame, previous);
+      entry.finish = ConvertTime(entry.finish, msPerFrame, previous);
+    }
+  } catch (ProgramStop& stop) {
+    // A time that could not be made names its pair.
+    if (stop.kind == StopKind::kErrorReport) {
+      stop.context.file = frameFile.path.view();
+      stop.context.pair = pair;
+    }
+    throw;
   }
 
   ShowTableBuilt();

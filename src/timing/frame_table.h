@@ -27,9 +27,9 @@ using FrameTable = PointerList<FrameEntry>;
 // the one before it. Leaves frameFile at its end, and sets where the caption
 // lines begin: after the rate's line, or at the start of the caption text
 // when the rate was typed. Stops: I/O errors through CheckIo (106 for a bad typed rate or
-// frame number), 200 for a rate of 0, 203 memory, 205 a product beyond the
-// Real48 range, 207 a time beyond the signed 32-bit range (raising
-// 2147483647 included).
+// frame number, with its line and token), 200 for a rate of 0, 203 memory,
+// 205 a product beyond the Real48 range, 207 a time beyond the signed 32-bit
+// range (raising 2147483647 included); 205 and 207 name the pair.
 // REQUIRES: frameTable was made empty with ListInit; frameFile is at its
 // start.
 void BuildFrameTable(TextFile& frameFile, CaptionText& caption,

@@ -115,5 +115,14 @@ void ReadLabelTrack(TextFile& file, LabelTrack& track) {
   ReadAllBytes(file, track.data);
   CheckIo();
   const LabelLineFault fault = ParseLabelTrack(track.data, track.labels);
-  if (fault.fault != LabelFault::kNone) ErrorStop(kErrorInvalidNumber);
+  if (fault.fault == LabelFault::kNone) return;
+  StopContext context;
+  context.file = file.path.view();
+  context.line = fault.line;
+  context.token = fault.token.substr(0, kMaxShownTokenBytes);
+  context.hasToken = true;
+  context.expected = fault.fault == LabelFault::kOneField
+                         ? "deux temps separes par une tabulation"
+                         : "un temps en secondes entre 0 et 2147483.647";
+  ErrorStop(kErrorInvalidNumber, context, std::source_location::current());
 }

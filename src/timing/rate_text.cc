@@ -5,7 +5,7 @@ Real48 ReadReal48(TextFile& file) {
   if (!ReadNumberToken(file, 64, token)) return Real48{};
   Real48 value;
   if (!ParseReal48(token.view(), value)) {
-    if (pendingIoError == 0) pendingIoError = kErrorInvalidNumber;
+    StoreInvalidNumber(file, token.view());
     return Real48{};
   }
   return value;

@@ -265,9 +265,10 @@ TEST_F(CaptionWritersTest, UnknownColourStops) {
       ADD_FAILURE() << "no stop";
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.exitCode, 1);
+      EXPECT_EQ(stop.kind, StopKind::kUnknownColour);
+      EXPECT_EQ(stop.context.name.view(), c.message);
     }
-    EXPECT_EQ(Screen(),
-              " ** Erreur : Couleur inconnue : " + c.message + "\r\n\r\n");
+    EXPECT_EQ(Screen(), "");
   }
   // With an entry of an empty name, the empty name is a switch.
   console_.Rebind();

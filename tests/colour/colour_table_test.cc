@@ -193,11 +193,13 @@ TEST_F(ColourTableTest, UnreadableFileIsTheErrorReport) {
     const char* label;
     const char* ini;  // null: no file
     int exitCode;
+    std::int64_t line;  // of the number that was read, 0: none
+    const char* token;
   };
   const ErrorCase cases[] = {
-      {"missing file", nullptr, 2},
-      {"first number not a number", "300ms\r\n500\r\nEnd\r\n", 106},
-      {"second number not a number", "300\r\n5oo\r\nEnd\r\n", 106},
+      {"missing file", nullptr, 2, 0, ""},
+      {"first number not a number", "300ms\r\n500\r\nEnd\r\n", 106, 1, "300ms"},
+      {"second number not a number", "300\r\n\r\n5oo\r\nEnd\r\n", 106, 3, "5oo"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -207,8 +209,10 @@ TEST_F(ColourTableTest, UnreadableFileIsTheErrorReport) {
       ADD_FAILURE() << "no stop";
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.exitCode, c.exitCode);
+      EXPECT_EQ(stop.context.file.view(), "color.ini");
+      EXPECT_EQ(stop.context.line, c.line);
+      EXPECT_EQ(stop.context.token.view(), c.token);
     }
-    EXPECT_TRUE(IsErrorReport(Screen(), c.exitCode, "", "\r\n"));
     NextCase();
   }
 }
@@ -224,7 +228,6 @@ TEST_F(ColourTableTest, ExhaustedMemoryIsError203) {
   }
   failNothrowNew = false;
   EXPECT_EQ(table_, nullptr);
-  EXPECT_TRUE(IsErrorReport(Screen(), 203, "", "\r\n"));
 }
 
 TEST_F(ColourTableTest, FindColourCopiesTheWholeEntry) {
@@ -242,8 +245,8 @@ TEST_F(ColourTableTest, FindColourCopiesTheWholeEntry) {
   EXPECT_EQ(Screen(), "");
 }
 
-// The stop shows the message, waits for one line typed (its echo ends the
-// screen, the lines after it stay unread) and ends with 0.
+// The stop carries the name (the program's top shows it and waits); it
+// shows nothing and reads no key itself.
 TEST_F(ColourTableTest, UnknownColourStop) {
   const std::string name240(240, 'n');
   struct StopCase {
@@ -276,9 +279,10 @@ TEST_F(ColourTableTest, UnknownColourStop) {
       ADD_FAILURE() << "no stop";
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.exitCode, 1);
+      EXPECT_EQ(stop.kind, StopKind::kUnknownColour);
+      EXPECT_EQ(stop.context.name.view(), c.sought);
     }
-    EXPECT_EQ(Screen(),
-              " ** Erreur : Couleur inconnue : " + c.message + "\r\n" + c.echo);
+    EXPECT_EQ(Screen(), "");
     NextCase();
   }
 }

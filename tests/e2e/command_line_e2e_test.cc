@@ -27,6 +27,13 @@ std::string CompleteRun(const Lines& dialogue) {
   return Screen(Join({Banner(), Dialogue(), dialogue, CompleteRunRest()}));
 }
 
+// The same run with a name from the command line: no final wait, so no echo
+// of its Enter.
+std::string CompleteRunWithoutWait(const Lines& dialogue) {
+  std::string bytes = CompleteRun(dialogue);
+  return bytes.substr(0, bytes.size() - 2);
+}
+
 std::string Refused(const std::string& line) {
   return "vornakelthimbrule: " + line +
          "\nTry 'vornakelthimbrule --help' for more information.\n";
@@ -46,25 +53,34 @@ TEST(CommandLineTest, EachKindOfArguments) {
     const char* written;  // the song whose output the run writes, or null
   } cases[] = {
       {"no arguments", {}, "demo\r\n\r\n", 0, CompleteRun(Question("demo")), "", "demo"},
-      {"a name", {"demo"}, "\r\n", 0, CompleteRun(Question("demo")), "", "demo"},
-      {"a name and no keyboard", {"demo"}, "", 0, CompleteRun(Question("demo")), "",
-       "demo"},
-      {"a missing name, then a typed one",
+      {"a name", {"demo"}, "\r\n", 0, CompleteRunWithoutWait(Question("demo")), "", "demo"},
+      {"a name and no keyboard", {"demo"}, "", 0, CompleteRunWithoutWait(Question("demo")),
+       "", "demo"},
+      {"a missing name is not asked again",
        {"nothing"},
        "demo\r\n\r\n",
+       1,
+       Screen(Join({Banner(), Dialogue(), Question("nothing"), {"Fichier inexistant"}})),
+       " ** le fichier \"entree/nothing.txt\" est introuvable\n"
+       "    verifiez le nom : le programme cherche entree/NOM.txt dans le dossier ou il est "
+       "lance\n",
+       nullptr},
+      {"a missing name typed",
+       {},
+       "nothing\r\ndemo\r\n\r\n",
        0,
        CompleteRun(Join({Question("nothing"), {"Fichier inexistant"}, Question("demo")})),
-       "",
+       " ** fichier cherche : \"entree/nothing.txt\"\n",
        "demo"},
       {"a name of 126 characters",
        {name126},
-       "demo\r\n\r\n",
-       0,
-       CompleteRun(Join({Question(name126), {"Fichier inexistant"}, Question("demo")})),
        "",
-       "demo"},
+       0,
+       CompleteRunWithoutWait(Question(name126)),
+       "",
+       name126.c_str()},
       {"-- before a name that starts with '-'", {"--", "-demo"}, "\r\n", 0,
-       CompleteRun(Question("-demo")), "", "-demo"},
+       CompleteRunWithoutWait(Question("-demo")), "", "-demo"},
       {"--help", {"--help"}, "demo\r\n\r\n", 0, usage, "", nullptr},
       {"-h", {"-h"}, "demo\r\n\r\n", 0, usage, "", nullptr},
       {"--version", {"--version"}, "demo\r\n\r\n", 0, "vornakelthimbrule 6.1\n", "",
@@ -88,6 +104,7 @@ TEST(CommandLineTest, EachKindOfArguments) {
     WriteDriverFolder(folder);
     WriteDriverSong(folder, "demo");
     WriteDriverSong(folder, "-demo");
+    WriteDriverSong(folder, name126);
     std::vector<std::string> files = folder.List();
     ProgramRun run = RunProgramIn(folder, c.keyboard, c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode);

@@ -54,10 +54,10 @@ TEST_F(DriverTest, MissingCaptionTextAsksAgain) {
   EXPECT_FALSE(folder_.Exists("sortie/nothing.smi"));
 }
 
-// The name is used as typed: empty, with blanks, or long enough that the
-// 60-character path cut eats into the extension.
+// The name is used as typed: empty, with blanks, or as long as a keyboard
+// line, whose paths are kept whole.
 TEST_F(DriverTest, PathsBuiltFromTheNameAsTyped) {
-  const std::string fifty(50, 'n');
+  const std::string longest(126, 'n');
   struct Case {
     std::string typed;
     std::string caption, frames, output;
@@ -65,10 +65,8 @@ TEST_F(DriverTest, PathsBuiltFromTheNameAsTyped) {
       {"", "entree/.txt", "entree/.frm", "sortie/.smi"},
       {" two words ", "entree/ two words .txt", "entree/ two words .frm",
        "sortie/ two words .smi"},
-      {fifty, "entree/" + fifty + ".tx", "entree/" + fifty + ".fr",
-       "sortie/" + fifty + ".sm"},
-      {std::string(60, 'x'), "entree/" + std::string(53, 'x'),
-       "entree/" + std::string(53, 'x'), "sortie/" + std::string(53, 'x')},
+      {longest, "entree/" + longest + ".txt", "entree/" + longest + ".frm",
+       "sortie/" + longest + ".smi"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("name '" + c.typed + "'");

@@ -128,21 +128,20 @@ TEST_F(SafeRunTest, FailedRunKeepsTheLastGoodOutput) {
 // An output path that names one of the run's inputs, whatever the path,
 // stops the run before anything is written, naming both.
 TEST_F(SafeRunTest, OutputThatIsAnInputIsRefused) {
-  // Cut to 60 characters, the three paths lose their extensions and the
-  // output path names the caption text (which is also the frame list).
-  const std::string letters(43, 'n');
-  const std::string name = "../entree/" + letters;
+  // The output's path is a second name of the caption text.
   const std::string song = folder_.Read("entree/demo.txt");
-  folder_.Write("entree/" + letters, song);
-  ProgramRun run = Run(name + "\r\nanything\r\n");
+  ASSERT_EQ(link(folder_.At("entree/demo.txt").c_str(),
+                 folder_.At("sortie/demo.smi").c_str()), 0);
+  ProgramRun run = Run("demo\r\nanything\r\n");
   EXPECT_EQ(run.exitCode, 1);
   std::vector<std::string> lines = SplitLines(run.console);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 2],
-            " ** Erreur : le fichier de sortie \"sortie/" + name +
-                "\" est aussi le fichier source \"entree/" + name + "\"");
+            " ** Erreur : le fichier de sortie \"sortie/demo.smi\" est aussi le "
+            "fichier source \"entree/demo.txt\"");
   EXPECT_EQ(lines.back(), "anything");
-  EXPECT_EQ(folder_.Read("entree/" + letters), song);
+  EXPECT_EQ(folder_.Read("entree/demo.txt"), song);
+  unlink(folder_.At("sortie/demo.smi").c_str());
   EXPECT_TRUE(folder_.Files("sortie").empty());
 
   // The other inputs, linked from the output path.

@@ -66,14 +66,11 @@ TEST_F(DocumentFrameTest, InputThatIsTheOutputIsRefused) {
       c.copy(out);
     } catch (const ProgramStop& stop) {
       exitCode = stop.exitCode;
+      EXPECT_EQ(stop.kind, StopKind::kOutputIsInput);
+      EXPECT_EQ(stop.context.file.view(), "sortie/k.smi");
+      EXPECT_EQ(stop.context.other.view(), c.input);
     }
     EXPECT_EQ(exitCode, 1);
-    const std::string screen = console_.Screen();
-    EXPECT_NE(screen.find(" ** Erreur : le fichier de sortie \"sortie/k.smi\" est aussi "
-                          "le fichier source \"" +
-                          std::string(c.input) + "\"\r\nenter\r\n"),
-              std::string::npos)
-        << screen;
     CloseFile(out);
     TakeIoError();
     EXPECT_EQ(folder_.Read("sortie/k.smi"), "<SAMI>previous</SAMI>\r\n");

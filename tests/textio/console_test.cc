@@ -31,11 +31,14 @@ class ConsoleTest : public ::testing::Test {
     return line.str();
   }
 
-  // Reads lines until a stop; returns its exit code.
-  static int ReadUntilStop(std::vector<std::string>& lines) {
+  // Reads lines until a stop; returns its exit code. The stop shows
+  // nothing itself (the program's top shows "^C").
+  static int ReadUntilStop(std::vector<std::string>& lines,
+                           StopKind kind = StopKind::kBreak) {
     try {
       for (int i = 0; i < 1000; ++i) lines.push_back(Line());
     } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.kind, kind);
       return stop.exitCode;
     }
     return -1;
@@ -117,15 +120,15 @@ TEST_F(ConsoleTest, LineEditingInUtf8Characters) {
 
 TEST_F(ConsoleTest, EndOfInputGivesOneEmptyLineThenBreaks) {
   const KeyCase cases[] = {
-      {"after an Enter", "abc\r\n", {"abc", ""}, "abc\r\n\r\n^C\r\n"},
-      {"inside a line", "abc", {"abc", ""}, "abc\r\n\r\n^C\r\n"},
-      {"no keys at all", "", {""}, "\r\n^C\r\n"},
+      {"after an Enter", "abc\r\n", {"abc", ""}, "abc\r\n\r\n"},
+      {"inside a line", "abc", {"abc", ""}, "abc\r\n\r\n"},
+      {"no keys at all", "", {""}, "\r\n"},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     Type(c.keys);
     std::vector<std::string> lines;
-    EXPECT_EQ(ReadUntilStop(lines), 255);
+    EXPECT_EQ(ReadUntilStop(lines, StopKind::kInputEnded), 255);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(Screen(), c.screen);
   }
@@ -175,7 +178,7 @@ TEST_F(ConsoleTest, BreakIsActedOnAtOutputAndAtEveryKey) {
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exitCode, 255);
   }
-  EXPECT_EQ(Screen(), "shown\r\n^C\r\n");
+  EXPECT_EQ(Screen(), "shown\r\n");
   EXPECT_EQ(breakRequested, 0);
 
   Type("abc\r");
@@ -183,7 +186,7 @@ TEST_F(ConsoleTest, BreakIsActedOnAtOutputAndAtEveryKey) {
   std::vector<std::string> lines;
   EXPECT_EQ(ReadUntilStop(lines), 255);
   EXPECT_TRUE(lines.empty());
-  EXPECT_EQ(Screen(), "^C\r\n");  // the first key is not echoed
+  EXPECT_EQ(Screen(), "");  // the first key is not echoed
 }
 
 }  // namespace

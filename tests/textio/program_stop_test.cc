@@ -1,5 +1,5 @@
-// The stops: the error report, the break and the handled stop, each shown
-// after the console output still waiting.
+// The stops: each one is thrown with what explains it and writes nothing
+// itself; the program's top shows it.
 
 #include "textio/program_stop.h"
 
@@ -10,12 +10,10 @@
 #include <string>
 
 #include "textio/text_file.h"
-#include "support/error_report.h"
 #include "support/scoped_console.h"
 
 namespace {
 
-// The console writes to a screen file; the keyboard is empty.
 class ProgramStopTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -23,62 +21,68 @@ class ProgramStopTest : public ::testing::Test {
     breakRequested = 0;
   }
 
-  // Runs the stop and returns its exit code, -1 if it returned.
-  static int ExitCodeOf(const std::function<void()>& stop) {
+  // Runs the stop and returns what it threw.
+  static ProgramStop StopOf(const std::function<void()>& stop) {
     try {
       stop();
     } catch (const ProgramStop& s) {
-      return s.exitCode;
+      return s;
     }
-    return -1;
+    ADD_FAILURE() << "no stop";
+    return ProgramStop{-1, StopKind::kErrorReport, {}, {}};
   }
-
-  std::string Screen() const { return console_.Screen(); }
 
   ScopedConsole console_{""};
 };
 
-TEST_F(ProgramStopTest, ErrorReportPadsTheNumberToThreeDigits) {
-  for (int n : {3, 2, 106, 200, 5}) {
-    SCOPED_TRACE(n);
-    console_.Rebind("");
-    EXPECT_EQ(ExitCodeOf([&] { ErrorStop(n); }), n);
-    EXPECT_TRUE(IsErrorReport(Screen(), n, "", "\r\n"));
-  }
-}
-
-TEST_F(ProgramStopTest, LocationNamesTheFileAndTheLine) {
+TEST_F(ProgramStopTest, ReportLinePadsTheNumberToThreeDigits) {
   std::source_location here = std::source_location::current();
+  char line[8];
+  std::snprintf(line, sizeof line, "%04X", static_cast<unsigned>(here.line()));
+  for (int n : {3, 106, 200}) {
+    std::string report = FormatRuntimeError(n, here);
+    char number[4];
+    std::snprintf(number, sizeof number, "%03d", n);
+    EXPECT_EQ(report.rfind(std::string("Runtime error ") + number + " at ", 0), 0u);
+    EXPECT_EQ(report.substr(report.size() - 5), std::string(line) + ".");
+  }
   std::source_location later = std::source_location::current();
   std::string first = FormatRuntimeError(3, here);
   std::string second = FormatRuntimeError(3, later);
-  char line[8];
-  std::snprintf(line, sizeof line, "%04X", static_cast<unsigned>(here.line()));
-  EXPECT_EQ(first.substr(first.size() - 5), std::string(line) + ".");
   // Same file, same first group; another line, another second group.
   EXPECT_EQ(first.substr(0, first.size() - 5), second.substr(0, second.size() - 5));
   EXPECT_NE(first, second);
 }
 
-TEST_F(ProgramStopTest, ReportFollowsTheWaitingConsoleOutput) {
-  // A question written without a line end and not yet shown.
+// The pending error's stop takes the place of CheckIo's caller and what the
+// text layer knows of the failure; the stop shows nothing itself.
+TEST_F(ProgramStopTest, ErrorStopCarriesTheFailure) {
   WriteText(ConsoleOut, "question : ");
-  EXPECT_EQ(Screen(), "");
   pendingIoError = 3;
-  EXPECT_EQ(ExitCodeOf([] { CheckIo(); }), 3);
-  EXPECT_TRUE(IsErrorReport(Screen(), 3, "question : ", "\r\n"));
+  pendingIoContext.file = "sortie/k.smi";
+  std::source_location here = std::source_location::current();
+  ProgramStop stop = StopOf([] { CheckIo(); });
+  EXPECT_EQ(stop.exitCode, 3);
+  EXPECT_EQ(stop.kind, StopKind::kErrorReport);
+  EXPECT_EQ(stop.where.line(), here.line() + 1);
+  EXPECT_EQ(stop.context.file.view(), "sortie/k.smi");
+  EXPECT_EQ(console_.Screen(), "");
+
+  // An error raised outside the text layer carries no file.
+  pendingIoError = 0;
+  EXPECT_TRUE(StopOf([] { ErrorStop(kErrorRealOverflow); }).context.file.empty());
 }
 
 TEST_F(ProgramStopTest, BreakAndHandledStop) {
-  WriteText(ConsoleOut, "waiting");
   breakRequested = 1;
-  EXPECT_EQ(ExitCodeOf([] { BreakStop(); }), 255);
+  ProgramStop stop = StopOf([] { ActOnBreak(); });
+  EXPECT_EQ(stop.exitCode, 255);
+  EXPECT_EQ(stop.kind, StopKind::kBreak);
   EXPECT_EQ(breakRequested, 0);
-  EXPECT_EQ(Screen(), "waiting^C\r\n");
 
-  WriteText(ConsoleOut, " done");
-  EXPECT_EQ(ExitCodeOf([] { HandledStop(); }), 1);
-  EXPECT_EQ(Screen(), "waiting^C\r\n done");
+  EXPECT_EQ(StopOf([] { HandledStop(StopKind::kUtf16); }).exitCode, 1);
+  EXPECT_EQ(StopOf([] { HandledStop(StopKind::kNameRefused); }).exitCode, 2);
+  EXPECT_EQ(console_.Screen(), "");
 }
 
 }  // namespace

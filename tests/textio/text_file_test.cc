@@ -493,16 +493,20 @@ TEST_F(TextFileTest, Widths) {
   for (const auto& c : cases) EXPECT_EQ(Written(c.write), c.bytes);
 }
 
-TEST_F(TextFileTest, PathIsCutTo79Characters) {
-  const std::string longName(100, 'p');
+// The longest name's path is kept whole; only what passes the most a
+// BoundedString holds is cut.
+TEST_F(TextFileTest, PathIsKeptUpTo255Characters) {
+  const std::string longName(200, 'p');
   TextFile out;
   AssignPath(out, longName);
-  EXPECT_EQ(out.path.size(), 79u);
+  EXPECT_EQ(out.path.view(), longName);
   OpenCreate(out);
-  WriteText(out, "cut");
+  WriteText(out, "whole");
   CloseFile(out);
   EXPECT_EQ(TakeIoError(), 0u);
-  EXPECT_EQ(folder_.Read(longName.substr(0, 79)), "cut");
+  EXPECT_EQ(folder_.Read(longName), "whole");
+  AssignPath(out, std::string(300, 'p'));
+  EXPECT_EQ(out.path.size(), 255u);
 }
 
 TEST_F(TextFileTest, OpenErrorNumbers) {

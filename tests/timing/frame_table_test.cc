@@ -39,6 +39,7 @@ struct Inputs {
 
 struct Outcome {
   int stopCode = -1;  // -1: BuildFrameTable returned
+  StopContext stop;   // what the stop carried
   std::string console;
   Pairs table;
   std::string nextCaptionLine;  // what the generator would read first
@@ -69,6 +70,7 @@ Outcome Build(const Inputs& in) {
       BuildFrameTable(frameFile, caption, table);
     } catch (const ProgramStop& stop) {
       out.stopCode = stop.exitCode;
+      out.stop = stop.context;
     }
     // The program keeps the table to its end; the test frees it.
     while (!ListIsEmpty(table)) {
@@ -253,8 +255,22 @@ TEST(FrameTableTest, Stops) {
     SCOPED_TRACE(c.name);
     Outcome out = Build(c.inputs);
     EXPECT_EQ(out.stopCode, c.code);
-    EXPECT_TRUE(IsErrorReport(out.console, c.code, c.consoleBefore, "\r\n"));
+    EXPECT_EQ(out.console, c.consoleBefore);
   }
+}
+
+// A stop names the file, the line of the number being read and its token,
+// or the pair whose time could not be made.
+TEST(FrameTableTest, StopsNameWhatToFix) {
+  Outcome bad = Build({.frames = "10 20\r\n\r\n30 40\n12O 30\r\n"});
+  EXPECT_EQ(bad.stopCode, 106);
+  EXPECT_TRUE(bad.stop.file.view().ends_with("entree/x.frm"));
+  EXPECT_EQ(bad.stop.line, 4);
+  EXPECT_EQ(bad.stop.token.view(), "12O");
+
+  Outcome late = Build({.caption = "1000", .frames = "1 2\r\n2147483647 2147483647"});
+  EXPECT_EQ(late.stopCode, 207);
+  EXPECT_EQ(late.stop.pair, 2);
 }
 
 TEST(FrameTableTest, MemoryExhaustedWhileReadingStopsWith203) {
@@ -263,8 +279,7 @@ TEST(FrameTableTest, MemoryExhaustedWhileReadingStopsWith203) {
   nothrowAllocationsBeforeFailure = -1;
   EXPECT_EQ(out.stopCode, 203);
   EXPECT_EQ(out.table, (Pairs{{10, 20}}));  // not yet converted
-  EXPECT_TRUE(IsErrorReport(out.console, 203, kHead + " 2.5000000000E+01\r\n",
-                            "\r\n"));
+  EXPECT_EQ(out.console, kHead + " 2.5000000000E+01\r\n");
 }
 
 }  // namespace

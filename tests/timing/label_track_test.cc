@@ -121,6 +121,7 @@ TEST(LabelTrackTest, TheFirstBadLineIsNamed) {
 // ReadLabelTrack on a file, then the frame table built from it.
 struct TrackRun {
   int stopCode = -1;
+  StopContext stop;  // what the stop carried
   std::string console;
   std::vector<std::pair<std::int32_t, std::int32_t>> table;
   std::string firstCaptionLine;
@@ -149,6 +150,7 @@ TrackRun BuildFromTrack(const std::string& track, const std::string& caption) {
     run.firstCaptionLine = line.text;
   } catch (const ProgramStop& stop) {
     run.stopCode = stop.exitCode;
+    run.stop = stop.context;
   }
   while (!ListIsEmpty(table)) {
     run.table.emplace_back(table->item->start, table->item->finish);
@@ -181,11 +183,13 @@ TEST(LabelTrackTest, TheTrackAsTheFrameTable) {
 
 TEST(LabelTrackTest, BadTracksStop) {
   TrackRun run = BuildFromTrack("1\t2\n3\n", "&a\r\n");
-  EXPECT_TRUE(IsErrorReport(run.console, 106, "", "\r\n")) << run.console;
+  EXPECT_EQ(run.console, "");
   EXPECT_EQ(run.stopCode, 106);
+  EXPECT_EQ(run.stop.line, 2);
+  EXPECT_EQ(run.stop.token.view(), "3");
   run = BuildFromTrack("\xFF\xFE" "1\0\t\0" "2\0", "&a\r\n");
   EXPECT_EQ(run.stopCode, kExitHandledStop);
-  EXPECT_NE(run.console.find("est en UTF-16"), std::string::npos) << run.console;
+  EXPECT_TRUE(run.stop.file.view().ends_with("/x.labels.txt")) << run.stop.file.view();
 }
 
 }  // namespace

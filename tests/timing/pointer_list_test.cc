@@ -132,7 +132,6 @@ TEST(PointerListTest, MemoryExhaustedStopsWith203) {
   nothrowAllocationsBeforeFailure = -1;
   EXPECT_EQ(code, 203);
   EXPECT_EQ(Walk(list), std::vector<int*>{&p});
-  EXPECT_TRUE(IsErrorReport(console.Screen(), 203, "", "\r\n"));
   FreeNodes(list);
 }
 

@@ -1,0 +1,431 @@
+#include "stop_report.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "textio/console.h"
+#include "textio/error_numbers.h"
+#include "textio/text_file.h"
+
+namespace {
+
+// Text gathered into a fixed buffer, cut at its end.
+class LineText {
+ public:
+  template <std::size_t N>
+  explicit LineText(char (&buffer)[N]) : data_(buffer), capacity_(N) {}
+
+  LineText& operator<<(std::string_view text) {
+    std::size_t take = text.size() < capacity_ - size_ ? text.size() : capacity_ - size_;
+    std::memcpy(data_ + size_, text.data(), take);
+    size_ += take;
+    return *this;
+  }
+  LineText& operator<<(std::int64_t value) {
+    char digits[24];
+    int length = std::snprintf(digits, sizeof digits, "%lld",
+                               static_cast<long long>(value));
+    return *this << std::string_view(digits, length > 0 ? static_cast<std::size_t>(length) : 0);
+  }
+  LineText& operator<<(char c) { return *this << std::string_view(&c, 1); }
+  // Between double quotes, control bytes as \xNN: what came from outside
+  // stays on its line.
+  LineText& Quoted(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    *this << '"';
+    for (char c : text) {
+      unsigned char b = static_cast<unsigned char>(c);
+      if (b < 0x20 || b == 0x7F) {
+        const char escaped[4] = {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
+        *this << std::string_view(escaped, 4);
+      } else {
+        *this << c;
+      }
+    }
+    return *this << '"';
+  }
+
+  std::string_view view() const { return {data_, size_}; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* data_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
+};
+
+constexpr std::string_view kFirst = " ** ";
+constexpr std::string_view kNext = "\n    ";
+
+// The folder part of a path ("sortie" for "sortie/k.smi"); empty for a
+// file of the working folder.
+std::string_view FolderOf(std::string_view path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+// What an error number means, in a few words.
+std::string_view ErrorWords(unsigned n) {
+  switch (n) {
+    case kErrorFileNotFound: return "fichier introuvable";
+    case kErrorPathNotFound: return "dossier introuvable";
+    case kErrorTooManyOpenFiles: return "trop de fichiers ouverts";
+    case kErrorAccessDenied: return "acces refuse";
+    case kErrorDiskWrite: return "disque plein";
+    case kErrorWriteProtected: return "disque protege en ecriture";
+    case 152: return "lecteur pas pret";
+    default: break;
+  }
+  if (n > kErrorWriteProtected && n <= kErrorDeviceFailure) return "erreur du peripherique";
+  return "erreur du systeme";
+}
+
+// " (ligne L du fichier "F")" or " (fichier "F")"; nothing without a file.
+void InFile(LineText& text, const StopContext& c) {
+  if (c.file.empty()) return;
+  text << " (";
+  if (c.line > 0) text << "ligne " << c.line << " du ";
+  text << "fichier ";
+  text.Quoted(c.file);
+  text << ')';
+}
+
+void ExplainFileError(LineText& text, unsigned n, const StopContext& c) {
+  std::string_view file = c.file.view();
+  switch (n) {
+    case kErrorFileNotFound:
+      text << kFirst << "le fichier ";
+      text.Quoted(file) << " est introuvable";
+      if (FolderOf(file).empty()) text << " dans le dossier de travail";
+      text << kNext
+           << "lancez le programme dans le dossier du morceau, qui contient "
+              "color.ini, standard.smi, entree/ et sortie/";
+      return;
+    case kErrorPathNotFound:
+      text << kFirst << "le dossier ";
+      text.Quoted(FolderOf(file)) << " n'existe pas dans le dossier de travail";
+      text << kNext << "creez-le (le chemin cherche est ";
+      text.Quoted(file) << "), ou lancez le programme dans le dossier qui le contient";
+      return;
+    case kErrorTooManyOpenFiles:
+      text << kFirst << "trop de fichiers ouverts a la fois";
+      InFile(text, c);
+      text << kNext << "fermez des programmes ou relevez la limite, puis relancez";
+      return;
+    case kErrorAccessDenied:
+      text << kFirst << "acces refuse au fichier ";
+      text.Quoted(file);
+      text << kNext
+           << "verifiez que c'est un fichier, pas un dossier, et que vous avez "
+              "le droit de le lire ou de l'ecrire";
+      return;
+    case kErrorDiskWrite:
+      text << kFirst << "ecriture impossible";
+      InFile(text, c);
+      text << " : le disque est plein ou la taille des fichiers est limitee";
+      text << kNext << "liberez de la place puis relancez; la sortie precedente est gardee";
+      return;
+    case kErrorFileNotOpen:
+    case kErrorNotOpenForOutput:
+      text << kFirst << "le fichier ";
+      text.Quoted(file) << " n'est pas ouvert (erreur " << std::int64_t{n} << ')';
+      text << kNext << "erreur interne : signalez-la avec la ligne \"Runtime error\"";
+      return;
+    case kErrorNotOpenForInput:
+      text << kFirst << "le fichier ";
+      text.Quoted(file) << " n'a pas pu etre ouvert pour etre lu";
+      if (c.openError != 0) {
+        text << " (erreur " << std::int64_t{c.openError} << " : "
+             << ErrorWords(c.openError) << ')';
+      }
+      text << kNext;
+      if (c.openError == kErrorAccessDenied) {
+        text << "verifiez que c'est un fichier, pas un dossier, et que vous avez "
+                "le droit de le lire";
+      } else {
+        text << "verifiez que ce fichier existe et peut etre lu";
+      }
+      return;
+    case kErrorInvalidNumber:
+      text << kFirst;
+      if (c.line > 0) text << "ligne " << c.line << " du fichier ";
+      else text << "fichier ";
+      text.Quoted(file) << " : ";
+      if (!c.expected.empty()) {
+        if (c.hasToken) text.Quoted(c.token) << " : ";
+        text << "il faut " << c.expected;
+        text << kNext << "corrigez cette ligne, ou exportez de nouveau les labels";
+        return;
+      }
+      if (c.hasToken) text.Quoted(c.token) << " n'est pas un nombre entier";
+      else text << "un nombre entier est attendu";
+      text << kNext << "ecrivez ce nombre en chiffres seulement (par exemple 168), "
+                       "sans lettre, point ni virgule";
+      return;
+    default:
+      break;
+  }
+  text << kFirst << "erreur " << std::int64_t{n} << " : " << ErrorWords(n);
+  InFile(text, c);
+  text << kNext;
+  if (n == kErrorWriteProtected) {
+    text << "ecrivez la sortie sur un disque ou l'ecriture est permise";
+  } else {
+    text << "verifiez le disque ou le lecteur, puis relancez";
+  }
+}
+
+void ExplainTimeError(LineText& text, int n, const StopContext& c) {
+  if (n == kErrorRealOverflow) {
+    text << kFirst << "un temps trop grand pour le calcul en nombres reels";
+  } else {
+    text << kFirst << "un temps depasse 2147483647 ms (24 jours)";
+  }
+  if (c.pair > 0) {
+    text << " : paire " << c.pair;
+    if (!c.file.empty()) {
+      text << " du fichier ";
+      text.Quoted(c.file);
+    }
+    text << kNext << "verifiez les numeros de frame de cette paire et la vitesse de la video";
+  } else {
+    text << kNext
+         << "verifiez les numeros de frame, la vitesse de la video et leadIn "
+            "dans color.ini";
+  }
+}
+
+void ExplainErrorReport(LineText& text, const ProgramStop& stop) {
+  const StopContext& c = stop.context;
+  switch (stop.exitCode) {
+    case kErrorDivisionByZero:
+      text << kFirst << "division par zero : la vitesse de la video vaut 0"
+           << kNext << "donnez une vitesse au-dessus de 0, par exemple 25 ou 29,97";
+      return;
+    case kErrorOutOfMemory:
+      text << kFirst << "memoire epuisee"
+           << kNext << "fermez d'autres programmes, ou coupez le morceau en plusieurs";
+      return;
+    case kErrorRealOverflow:
+    case kErrorInvalidRealOperation:
+      ExplainTimeError(text, stop.exitCode, c);
+      return;
+    default:
+      ExplainFileError(text, static_cast<unsigned>(stop.exitCode), c);
+  }
+}
+
+void ExplainFrameTableLimits(LineText& text, const StopContext& c) {
+  switch (c.limit) {
+    case FrameTableLimit::kAtLeastOne:
+      text << kFirst << "le fichier \".frm\" ne contient aucune paire de numeros de frame"
+           << kNext << "ecrivez une paire par syllabe : sa premiere et sa derniere frame";
+      return;
+    case FrameTableLimit::kOnePerMark:
+      text << kFirst << "la ligne " << c.captionLine << " du fichier ";
+      text.Quoted(c.file) << " n'a plus de paire : " << c.entries << " paires pour "
+                          << c.marks << " marques &";
+      text << kNext << "ajoutez les paires qui manquent au fichier \".frm\", ou "
+                       "retirez les marques & en trop";
+      return;
+    case FrameTableLimit::kOneAfterLastLine:
+      text << kFirst << "la derniere ligne (ligne " << c.captionLine << " du fichier ";
+      text.Quoted(c.file) << ") n'a pas de syllabe : il faut une paire de plus";
+      text << kNext << "ajoutez au fichier \".frm\" la paire qui dit quand elle "
+                       "apparait, ou marquez-y une syllabe avec &";
+      return;
+  }
+}
+
+void ExplainHandledStop(LineText& text, const ProgramStop& stop) {
+  const StopContext& c = stop.context;
+  switch (stop.kind) {
+    case StopKind::kFrameListMissing:
+    case StopKind::kCaptionTextMissing:
+      text << kFirst << "le fichier ";
+      text.Quoted(c.file) << " est introuvable";
+      text << kNext
+           << (stop.kind == StopKind::kFrameListMissing
+                   ? "il faut, a cote du fichier \".txt\", la liste des frames "
+                     "(une paire de numeros par syllabe) ou une piste de labels "
+                     "\".labels.txt\""
+                   : "verifiez le nom : le programme cherche entree/NOM.txt dans "
+                     "le dossier ou il est lance");
+      return;
+    case StopKind::kUnknownColour:
+      text << kFirst;
+      if (c.captionLine > 0) {
+        text << "la ligne " << c.captionLine << " du fichier ";
+        text.Quoted(c.file) << " utilise la couleur ";
+        text.Quoted(c.name) << ", que color.ini ne definit pas";
+      } else {
+        text << "color.ini ne definit pas la couleur ";
+        text.Quoted(c.name) << ", la couleur de depart";
+      }
+      text << kNext << "ajoutez-la a color.ini (son nom, puis ses trois couleurs "
+                       "RRGGBB), ou corrigez son nom";
+      return;
+    case StopKind::kFrameTableLimits:
+      ExplainFrameTableLimits(text, c);
+      return;
+    case StopKind::kOutputIsInput:
+      text << kFirst << "ecrire ";
+      text.Quoted(c.file) << " detruirait le fichier source ";
+      text.Quoted(c.other);
+      text << kNext << "supprimez le lien ou le fichier qui les relie dans sortie/, "
+                       "ou donnez un autre nom au morceau";
+      return;
+    case StopKind::kUtf16:
+      text << kFirst << "le fichier ";
+      text.Quoted(c.file) << " est en UTF-16, que le programme ne lit pas";
+      text << kNext << "ouvrez-le dans un editeur de texte et enregistrez-le en UTF-8";
+      return;
+    case StopKind::kNameRefused:
+      text << kFirst << "le nom ";
+      text.Quoted(c.name) << " n'est pas un nom de morceau";
+      text << kNext << "donnez le nom sans dossier ni extension, par exemple ecole "
+                       "pour entree/ecole.txt";
+      return;
+    case StopKind::kInputEnded:
+      text << kFirst << "l'entree du clavier s'est terminee avant la reponse attendue"
+           << kNext << "donnez le nom et --rate sur la ligne de commande, ou les "
+                       "reponses dans l'entree";
+      return;
+    case StopKind::kErrorReport:
+    case StopKind::kBreak:
+      return;
+  }
+}
+
+void WriteError(std::string_view text) {
+  if (text.empty()) return;
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+void WriteConsole(std::string_view text) { WriteConsoleRaw(text.data(), text.size()); }
+
+// A message of the console, then its line end.
+void WriteConsoleMessage(std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) WriteConsole(piece);
+  WriteConsole("\r\n");
+}
+
+// A message made in 255 bytes, cut there, as the console line it always was.
+void WriteCutConsoleMessage(std::initializer_list<std::string_view> pieces) {
+  char line[255];
+  LineText text(line);
+  for (std::string_view piece : pieces) text << piece;
+  WriteConsoleMessage({text.view()});
+}
+
+// The stop's lines on standard output, after everything shown before it.
+void WriteConsolePart(const ProgramStop& stop) {
+  ShowWaitingConsoleOutput();
+  const StopContext& c = stop.context;
+  switch (stop.kind) {
+    case StopKind::kErrorReport: {
+      char report[64];
+      std::size_t length = FormatRuntimeError(stop.exitCode, stop.where, report);
+      WriteConsole(std::string_view(report, length));
+      WriteConsole("\r\n");
+      return;
+    }
+    case StopKind::kBreak:
+    case StopKind::kInputEnded:
+      WriteConsole("^C\r\n");
+      return;
+    case StopKind::kFrameListMissing:
+      WriteConsoleMessage({"Fichier \".frm\" inexistant"});
+      return;
+    case StopKind::kCaptionTextMissing:
+      WriteConsoleMessage({"Fichier inexistant"});
+      return;
+    case StopKind::kUnknownColour:
+      WriteCutConsoleMessage({" ** Erreur : Couleur inconnue : ", c.name.view()});
+      return;
+    case StopKind::kFrameTableLimits: {
+      WriteConsoleMessage({" ** Erreur : pas assez d'entrees dans le fichier \".frm\""});
+      char counts[96];
+      LineText line(counts);
+      line << "    marques de syllabe : " << static_cast<std::int64_t>(static_cast<std::int32_t>(c.marks))
+           << ", entrees : " << static_cast<std::int64_t>(static_cast<std::int32_t>(c.entries));
+      WriteConsoleMessage({line.view()});
+      switch (c.limit) {
+        case FrameTableLimit::kOnePerMark:
+          WriteConsoleMessage({"    il faut une entree par marque de syllabe"});
+          break;
+        case FrameTableLimit::kAtLeastOne:
+          WriteConsoleMessage({"    il faut au moins une entree"});
+          break;
+        case FrameTableLimit::kOneAfterLastLine:
+          WriteConsoleMessage({"    la derniere ligne n'a pas de syllabe : il faut une "
+                               "entree de plus"});
+          break;
+      }
+      return;
+    }
+    case StopKind::kOutputIsInput:
+      WriteCutConsoleMessage({" ** Erreur : le fichier de sortie \"", c.file.view(),
+                           "\" est aussi le fichier source \"", c.other.view(), "\""});
+      return;
+    case StopKind::kUtf16:
+      WriteConsoleMessage({" ** Erreur : le fichier \"", c.file.view(), "\" est en UTF-16"});
+      WriteConsoleMessage({"    enregistrez-le en UTF-8"});
+      return;
+    case StopKind::kNameRefused:
+      return;
+  }
+}
+
+bool IsHandled(StopKind kind) {
+  return kind != StopKind::kErrorReport && kind != StopKind::kBreak &&
+         kind != StopKind::kInputEnded;
+}
+
+// Waits for Enter; the exit code of a stop met while waiting, or code.
+int WaitThenEnd(int code) {
+  try {
+    SkipLine(ConsoleIn);
+    CheckIo();
+    return code;
+  } catch (const ProgramStop& stop) {
+    return EndWithStop(stop, EndWait::kNoWait);
+  }
+}
+
+}  // namespace
+
+std::size_t ExplainStop(const ProgramStop& stop, char (&buffer)[1024]) {
+  LineText text(buffer);
+  if (stop.kind == StopKind::kErrorReport) {
+    ExplainErrorReport(text, stop);
+  } else {
+    ExplainHandledStop(text, stop);
+  }
+  if (text.size() > 0) text << '\n';
+  return text.size();
+}
+
+int EndWithStop(const ProgramStop& stop, EndWait wait) {
+  WriteConsolePart(stop);
+  char buffer[1024];
+  WriteError(std::string_view(buffer, ExplainStop(stop, buffer)));
+  if (wait == EndWait::kWaitForEnter && IsHandled(stop.kind)) {
+    return WaitThenEnd(stop.exitCode);
+  }
+  return stop.exitCode;
+}
+
+int EndCompleteRun(EndWait wait) {
+  return wait == EndWait::kWaitForEnter ? WaitThenEnd(0) : 0;
+}
+
+void ExplainMissingCaptionText(std::string_view path) {
+  char buffer[512];
+  LineText text(buffer);
+  text << kFirst << "fichier cherche : ";
+  text.Quoted(path) << '\n';
+  WriteError(text.view());
+}
