@@ -71,7 +71,9 @@ struct RunState {
 // the console's last report.
 void WriteOutputs(RunState& run) {
   SamiWriter sami(run.outputFile, run.baseName);
-  GenerateScreens(run.caption, run.frameTable, KaraokeOptions{}, sami);
+  KaraokeOptions options;
+  if (run.timing == TimingSource::kLabelTrack) options.timingFile = run.frameFile.path.view();
+  GenerateScreens(run.caption, run.frameTable, options, sami);
   sami.Finish();
   // The output's last bytes reach the file system before the console says
   // the file is made: a full disk met there is the error report, never a

@@ -216,24 +216,46 @@ void ExplainErrorReport(LineText& text, const ProgramStop& stop) {
   }
 }
 
+// The file the frame table came from, as the frame table stop names it:
+// ".frm", or the label track read in its place (other).
+void QuoteTimingFile(LineText& text, const StopContext& c) {
+  if (c.other.empty()) {
+    text << "\".frm\"";
+  } else {
+    text.Quoted(c.other);
+  }
+}
+
 void ExplainFrameTableLimits(LineText& text, const StopContext& c) {
+  const bool labels = !c.other.empty();
   switch (c.limit) {
     case FrameTableLimit::kAtLeastOne:
-      text << kFirst << "le fichier \".frm\" ne contient aucune paire de numeros de frame"
-           << kNext << "ecrivez une paire par syllabe : sa premiere et sa derniere frame";
+      text << kFirst << "le fichier ";
+      QuoteTimingFile(text, c);
+      text << (labels ? " ne contient aucun label" : " ne contient aucune paire de numeros de frame")
+           << kNext
+           << (labels ? "placez un label par syllabe : son debut et sa fin"
+                      : "ecrivez une paire par syllabe : sa premiere et sa derniere frame");
       return;
     case FrameTableLimit::kOnePerMark:
       text << kFirst << "la ligne " << c.captionLine << " du fichier ";
-      text.Quoted(c.file) << " n'a plus de paire : " << c.entries << " paires pour "
+      text.Quoted(c.file) << (labels ? " n'a plus de label : " : " n'a plus de paire : ")
+                          << c.entries << (labels ? " labels pour " : " paires pour ")
                           << c.marks << " marques &";
-      text << kNext << "ajoutez les paires qui manquent au fichier \".frm\", ou "
-                       "retirez les marques & en trop";
+      text << kNext << (labels ? "ajoutez les labels qui manquent au fichier "
+                               : "ajoutez les paires qui manquent au fichier ");
+      QuoteTimingFile(text, c);
+      text << ", ou retirez les marques & en trop";
       return;
     case FrameTableLimit::kOneAfterLastLine:
       text << kFirst << "la derniere ligne (ligne " << c.captionLine << " du fichier ";
-      text.Quoted(c.file) << ") n'a pas de syllabe : il faut une paire de plus";
-      text << kNext << "ajoutez au fichier \".frm\" la paire qui dit quand elle "
-                       "apparait, ou marquez-y une syllabe avec &";
+      text.Quoted(c.file) << (labels ? ") n'a pas de syllabe : il faut un label de plus"
+                                     : ") n'a pas de syllabe : il faut une paire de plus");
+      text << kNext << "ajoutez au fichier ";
+      QuoteTimingFile(text, c);
+      text << (labels ? " le label qui dit quand elle apparait"
+                      : " la paire qui dit quand elle apparait")
+           << ", ou marquez-y une syllabe avec &";
       return;
   }
 }
@@ -346,7 +368,12 @@ void WriteConsolePart(const ProgramStop& stop) {
       WriteCutConsoleMessage({" ** Erreur : Couleur inconnue : ", c.name.view()});
       return;
     case StopKind::kFrameTableLimits: {
-      WriteConsoleMessage({" ** Erreur : pas assez d'entrees dans le fichier \".frm\""});
+      if (c.other.empty()) {
+        WriteConsoleMessage({" ** Erreur : pas assez d'entrees dans le fichier \".frm\""});
+      } else {
+        WriteCutConsoleMessage(
+            {" ** Erreur : pas assez d'entrees dans le fichier \"", c.other.view(), "\""});
+      }
       char counts[96];
       LineText line(counts);
       line << "    marques de syllabe : " << static_cast<std::int64_t>(static_cast<std::int32_t>(c.marks))

@@ -179,10 +179,12 @@ std::int64_t LineWithoutEntries(const CaptionText& caption,
 }
 
 [[noreturn]] void StopOnFrameTableLimits(const CaptionText& caption,
+                                         std::string_view timingFile,
                                          std::int64_t markCount,
                                          std::int64_t entryCount,
                                          FrameTableLimit limit) {
   StopContext context;
+  context.other = timingFile;
   context.marks = markCount;
   context.entries = entryCount;
   context.limit = limit;
@@ -198,21 +200,21 @@ std::int64_t LineWithoutEntries(const CaptionText& caption,
 // that breaks the limits is the handled stop: no screen is made and no
 // entry beyond the table is ever read.
 void CheckFrameTableLimits(const CaptionText& caption, const CaptionTally& tally,
-                           FrameTable firstEntry) {
+                           FrameTable firstEntry, std::string_view timingFile) {
   const std::int64_t entryCount = CountEntries(firstEntry);
   if (tally.markCount > entryCount) {
-    StopOnFrameTableLimits(caption, tally.markCount, entryCount,
+    StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount,
                            FrameTableLimit::kOnePerMark);
   }
   if (entryCount == 0) {
-    StopOnFrameTableLimits(caption, tally.markCount, entryCount,
+    StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount,
                            FrameTableLimit::kAtLeastOne);
   }
   // Here markCount <= entryCount; only a last line without syllable marks
   // can leave the line before it without its look-ahead entry.
   if (tally.lineCount > 1 &&
       tally.markCount - tally.lastLineMarks + 1 > entryCount) {
-    StopOnFrameTableLimits(caption, tally.markCount, entryCount,
+    StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount,
                            FrameTableLimit::kOneAfterLastLine);
   }
 }
@@ -350,7 +352,7 @@ void GenerateScreens(CaptionText& caption, FrameTable firstEntry,
   // not fit.
   const CaptionTally tally = TallyCaptionText(caption);
   ShowCaptionTextNotices(caption, tally);
-  CheckFrameTableLimits(caption, tally, firstEntry);
+  CheckFrameTableLimits(caption, tally, firstEntry, options.timingFile);
   sink.Start(g.table);
   g.entryCursor = firstEntry;
 

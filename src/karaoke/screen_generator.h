@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "caption/caption_text.h"
 #include "karaoke/screen.h"
@@ -12,6 +13,9 @@ struct KaraokeOptions {
   // Milliseconds after the last syllable's last frame at which the display
   // is cleared; without it the last screen stays.
   std::optional<std::int32_t> clearAfter;
+  // The label track the syllable times come from, as the stop of a frame
+  // table that does not fit names it; empty for the frame list.
+  std::string_view timingFile;
 };
 
 // Loads the colour table (with its console report), checks that the frame

@@ -188,12 +188,26 @@ TEST(LabelTrackE2eTest, BadTracksStopAsABadFrameListDoes) {
     std::string track;
     int exitCode;
     const char* console;  // a line the console shows
+    const char* errors;   // the first line on standard error
   } cases[] = {
       {"too few labels", "2\t2.4\n2.44\t2.8\n3.6\t4\n4.4\t4.8\n", 1,
-       " ** Erreur : pas assez d'entrees dans le fichier \".frm\""},
-      {"a time that is no number", "2\t2.4\n2.44\tdeux\n", 106, "Runtime error 106"},
-      {"one field", "2 2.4 Sing\n", 106, "Runtime error 106"},
-      {"UTF-16", std::string("\xFF\xFE" "2\0\t\0" "3\0", 8), 1, "est en UTF-16"},
+       " ** Erreur : pas assez d'entrees dans le fichier \"entree/k.labels.txt\"",
+       " ** la ligne 3 du fichier \"entree/k.txt\" n'a plus de label : 4 labels pour 5 "
+       "marques &"},
+      {"a time that is no number", "2\t2.4\n\n2.44\tdeux\n", 106, "Runtime error 106",
+       " ** ligne 3 du fichier \"entree/k.labels.txt\" : \"deux\" : il faut un temps en "
+       "secondes entre 0 et 2147483.647"},
+      {"one field", "2 2.4 Sing\n", 106, "Runtime error 106",
+       " ** ligne 1 du fichier \"entree/k.labels.txt\" : \"2 2.4 Sing\" : il faut deux "
+       "temps separes par une tabulation"},
+      {"a negative time", "-2\t2.4\n", 106, "Runtime error 106",
+       " ** ligne 1 du fichier \"entree/k.labels.txt\" : \"-2\" : il faut un temps en "
+       "secondes entre 0 et 2147483.647"},
+      {"a time past the 32-bit milliseconds", "2\t2147483.6475\n", 106, "Runtime error 106",
+       " ** ligne 1 du fichier \"entree/k.labels.txt\" : \"2147483.6475\" : il faut un "
+       "temps en secondes entre 0 et 2147483.647"},
+      {"UTF-16", std::string("\xFF\xFE" "2\0\t\0" "3\0", 8), 1, "est en UTF-16",
+       " ** le fichier \"entree/k.labels.txt\" est en UTF-16, que le programme ne lit pas"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,6 +218,7 @@ TEST(LabelTrackE2eTest, BadTracksStopAsABadFrameListDoes) {
     const ProgramRun run = RunStopIn(folder, "k\r\n\r\n", "sortie/k.smi");
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_NE(run.console.find(c.console), std::string::npos) << run.console;
+    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), c.errors);
   }
 }
 

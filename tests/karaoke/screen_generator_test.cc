@@ -85,7 +85,7 @@ class ScreenGeneratorTest : public ::testing::Test {
     RecordingSink sink;
     console_.Rebind();
     GenerateScreens(caption, nodes.empty() ? nullptr : &nodes[0],
-                    KaraokeOptions{c.clearAfter}, sink);
+                    KaraokeOptions{c.clearAfter, {}}, sink);
     EXPECT_TRUE(sink.started);
     return sink.lines;
   }
