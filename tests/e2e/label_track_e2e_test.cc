@@ -158,6 +158,34 @@ TEST(LabelTrackE2eTest, ATrackReadAsTheTiming) {
   EXPECT_EQ(run.console, console);
 }
 
+TEST(LabelTrackE2eTest, LabelTextsNeverChangeTheOutput) {
+  WorkFolder folder;
+  WriteSongFolder(folder, TwoLineSong(1000), kTemplate);
+  RunSong(folder);
+  const std::string sami = folder.Read("sortie/k.smi");
+  std::filesystem::remove(folder.At("entree/k.frm"));
+  std::string controls;
+  for (int b = 0; b < 0x20; ++b) {
+    if (b != '\r' && b != '\n') controls += static_cast<char>(b);
+  }
+  const std::string texts[] = {std::string(100000, 'x'), "a" + controls + "\x7F", "\xFF\xFE\x80", "<i>Sing</i>",
+                               "\t\tSing"};
+  std::string track;
+  const char* times[] = {"2\t2.4", "2.44\t2.8", "3.6\t4", "4.4\t4.8", "4.84\t5.6"};
+  for (int i = 0; i < 5; ++i) track += std::string(times[i]) + "\t" + texts[i] + "\n";
+  folder.Write("entree/k.labels.txt", track);
+  const ProgramRun run = RunSong(folder);
+  EXPECT_EQ(folder.Read("sortie/k.smi"), sami);
+  // The notices show at most 40 bytes of a text; control bytes are blanks,
+  // DEL is escaped.
+  EXPECT_NE(run.console.find("a le texte \"" + std::string(40, 'x') + "...\""),
+            std::string::npos);
+  EXPECT_NE(run.console.find("a le texte \"a" + std::string(30, ' ') + "\\x7F\""),
+            std::string::npos)
+      << run.console;
+  for (const std::string& line : SplitLines(run.console)) EXPECT_LT(line.size(), 200u);
+}
+
 TEST(LabelTrackE2eTest, TextsThatShiftGetNotices) {
   WorkFolder folder;
   // A missing '&' in "&Good&bye": the track times one syllable more than
