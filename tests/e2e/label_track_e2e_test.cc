@@ -86,7 +86,11 @@ TEST(LabelTrackE2eTest, RoundTrip) {
     SCOPED_TRACE("sample");
     ExpectRoundTrip(folder, "demo");
   }
-  for (const SongSources& song : {TwoLineSong(1000), TwoLineSong(300), OneLineSong(), SwitchSong()}) {
+  // A Latin-1 caption text: its labels are written in UTF-8 and still match.
+  SongSources latin1 = TwoLineSong(1000);
+  latin1.captionText = "25\r\n&Fr\xE8&re &Jac\r\n&\xE7" "a &va\r\n";
+  for (const SongSources& song :
+       {TwoLineSong(1000), TwoLineSong(300), OneLineSong(), SwitchSong(), latin1}) {
     WorkFolder folder;
     WriteSongFolder(folder, song, kTemplate);
     SCOPED_TRACE(song.captionText);
