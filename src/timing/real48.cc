@@ -163,6 +163,15 @@ Real48 Real48FromInt32(std::int32_t value) {
 
 bool Real48IsZero(Real48 value) { return value.exponent == 0; }
 
+bool Real48Less(Real48 a, Real48 b) {
+  if (a.negative != b.negative) return a.negative;
+  // Zero has the exponent 0, below every other magnitude.
+  bool magnitudeLess = a.exponent != b.exponent ? a.exponent < b.exponent
+                                                : a.fraction < b.fraction;
+  bool magnitudeEqual = a.exponent == b.exponent && a.fraction == b.fraction;
+  return a.negative ? !magnitudeLess && !magnitudeEqual : magnitudeLess;
+}
+
 Real48 Real48Multiply(Real48 a, Real48 b) {
   Real48 result;
   return Checked(Multiply(a, b, result), result);

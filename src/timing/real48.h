@@ -20,6 +20,8 @@ struct Real48 {
 
 Real48 Real48FromInt32(std::int32_t value);  // exact
 bool Real48IsZero(Real48 value);
+// Exact order: true when a is less than b.
+bool Real48Less(Real48 a, Real48 b);
 // Exact results rounded once to 40 bits, halves away from zero; underflow
 // gives 0; overflow stops with 205; division by zero stops with 200.
 Real48 Real48Multiply(Real48 a, Real48 b);

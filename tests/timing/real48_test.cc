@@ -195,6 +195,26 @@ TEST(Real48Test, AdditionOfSameSign) {
   EXPECT_EQ(Real48Add(Real48FromInt32(1), twoTo80), twoTo80);
 }
 
+TEST(Real48Test, Order) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool less;
+  } cases[] = {
+      {"0.99", "1", true},      {"1", "1", false},        {"1", "0.99", false},
+      {"300", "300.0001", true}, {"300.0001", "300", false},
+      {"-1", "0", true},        {"0", "-1", false},       {"-2", "-1", true},
+      {"-1", "-2", false},      {"-1", "-1", false},      {"0", "1e-30", true},
+      {"1e-30", "0", false},    {"0", "0", false},        {"2", "3", true},
+  };
+  for (const auto& c : cases) {
+    Real48 a;
+    Real48 b;
+    ASSERT_TRUE(ParseReal48(c.a, a) && ParseReal48(c.b, b));
+    EXPECT_EQ(Real48Less(a, b), c.less) << c.a << " < " << c.b;
+  }
+}
+
 TEST(Real48Test, PowersOfTen) {
   Real48 ten = Real48FromInt32(10);
   for (int n = 0; n <= 38; ++n) {
