@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "colour/colour_notices.h"
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
@@ -48,6 +49,8 @@ void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
   StopOnUtf16(file);
   leadIn = ReadSetting(file);
   pauseThreshold = ReadSetting(file);
+  ColourFileNotices notices;
+  BeginColourRecords(notices, CurrentLineOf(file));
 
   table = nullptr;
   ColourEntry record;
@@ -60,9 +63,11 @@ void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
     if (entry == nullptr) ErrorStop(kErrorOutOfMemory);
     entry->next = table;
     table = entry;
+    NoteColourRecord(notices, record);
   }
   CloseFile(file);
   CheckIo();
+  ShowColourFileNotices(notices);
 }
 
 void FindColour(const ColourTable& table, const BoundedString<255>& name,

@@ -7,6 +7,7 @@
 
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
+#include "timing/frame_notices.h"
 #include "timing/rate_text.h"
 #include "timing/real48.h"
 
@@ -116,6 +117,8 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
   ListInit(frameTable);
   ReadFramePairs(frameFile, frameTable);
   ListReverse(frameTable);
+  const FrameListNotices notices =
+      FindFrameListNotices(frameFile, caption, frameTable, framesPerSecond);
 
   // The whole frame list is read before a rate of 0 stops the program here.
   Real48 msPerFrame = Real48Divide(Real48FromInt32(1000), framesPerSecond);
@@ -140,6 +143,7 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
     throw;
   }
 
+  ShowFrameListNotices(notices);
   ShowTableBuilt();
 }
 

@@ -242,7 +242,59 @@ TEST_F(ColourTableTest, FindColourCopiesTheWholeEntry) {
   FindColour(table_, BoundedString<255>("c2"), found);
   EXPECT_EQ(found.sung, "0000FF");
   EXPECT_EQ(found.next, table_->next);
-  EXPECT_EQ(Screen(), "");
+  EXPECT_EQ(Screen(), " ** Attention : la couleur \"c1\" est definie deux fois dans"
+                      " \"color.ini\" (lignes 3 et 7) : seule la derniere compte\r\n");
+}
+
+// The notices of a color.ini that loads: each names its line as an editor
+// counts it, whatever the line ends; a file without mistakes shows nothing.
+TEST_F(ColourTableTest, NoticesNameTheirLines) {
+  const std::string many = [] {
+    std::string records;
+    for (int i = 0; i < 12; ++i) records += "c1\r\nA\r\nB\r\nC\r\n";
+    return records;
+  }();
+  const struct {
+    const char* label;
+    std::string ini;
+    std::string screen;
+  } cases[] = {
+      {"no mistake", "\r\n300\r\n\r\n500\r\n" + kC1 + kC2 + "End\r\n\r\n", ""},
+      {"blank line after the settings, settings after blank lines",
+       "\r\n\r\n300\r\n500\r\n\r\n" + kC1 + "End\r\n",
+       " ** Attention : la ligne 5 du fichier \"color.ini\" est vide :"
+       " les lignes qui la suivent changent de role\r\n"},
+      {"a blank colour line, LF and lone CR line ends",
+       "300\n500\rc1\nFFFFFF\n \t\nFF0000\r\nEnd\n",
+       " ** Attention : la ligne 5 du fichier \"color.ini\" est vide :"
+       " les lignes qui la suivent changent de role\r\n"},
+      {"trailing blanks on a name line, End with a blank",
+       "300\r\n500\r\nc2 \r\n1\r\n2\r\n3\r\nEnd\t\r\n1\r\n2\r\n3\r\nEnd\r\n",
+       " ** Attention : la ligne 3 du fichier \"color.ini\" finit par un blanc :"
+       " la couleur s'appelle \"c2 \"\r\n"
+       " ** Attention : la ligne 7 du fichier \"color.ini\" finit par un blanc :"
+       " la couleur s'appelle \"End\t\"\r\n"},
+      {"a name line cut at 16 keeps no blank", "1\r\n2\r\n"
+       "abcdefghijklmnop  \r\nA\r\nB\r\nC\r\nEnd\r\n", ""},
+      {"twelve definitions: ten named, the others counted",
+       "1\r\n2\r\n" + many + "End\r\n",
+       [] {
+         std::string lines;
+         for (int i = 1; i <= 10; ++i) {
+           lines += " ** Attention : la couleur \"c1\" est definie deux fois dans"
+                    " \"color.ini\" (lignes 3 et " + std::to_string(3 + 4 * i) +
+                    ") : seule la derniere compte\r\n";
+         }
+         return lines + " ** Attention : et 1 autre couleur definie deux fois\r\n";
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Load(c.ini);
+    EXPECT_EQ(Screen(), c.screen);
+    EXPECT_EQ(pendingIoError, 0u);
+    NextCase();
+  }
 }
 
 // The stop carries the name (the program's top shows it and waits); it

@@ -91,9 +91,13 @@ Outcome Build(const Inputs& in) {
   return out;
 }
 
-std::string RateEcho(const std::string& echo) {
-  return kHead + echo + "\r\n" + kSuccess;
+std::string RateEcho(const std::string& echo, const std::string& notices = "") {
+  return kHead + echo + "\r\n" + notices + kSuccess;
 }
+
+const std::string kRateNotice =
+    " ** Attention : le nombre de frame par seconde n'est pas entre 1 et 300 :"
+    " est-ce bien celui de la video ?\r\n";
 
 TEST(FrameTableTest, ConversionToStrictlyIncreasingMilliseconds) {
   struct Case {
@@ -124,11 +128,15 @@ TEST(FrameTableTest, FrameListReading) {
   struct Case {
     const char* frames;
     Pairs table;  // at 25 frames per second
+    std::string notices = "";
   } cases[] = {
       {"10 20\r\n20 30\r\n", {{400, 800}, {801, 1200}}},
       {"10 20 this is ignored\r\n30 40", {{400, 800}, {1200, 1600}}},
       {"10\r\n20 30\r\n40 50\r\n", {{400, 800}, {1600, 2000}}},
-      {"10 20\r\n10", {{400, 800}, {801, 802}}},  // finish 0 at the end
+      // Finish 0 at the end: that pair goes backwards.
+      {"10 20\r\n10", {{400, 800}, {801, 802}},
+       " ** Attention : la paire de la ligne 2 du fichier \".frm\" recule :"
+       " sa derniere frame vient avant sa premiere\r\n"},
       {"10 20 x\n30 40\n", {{400, 800}, {1200, 1600}}},
       {"10 20 x\n\r30 40", {{400, 800}, {1200, 1600}}},
       {"\xEF\xBB\xBF" "10 20\n30 40", {{400, 800}, {1200, 1600}}},
@@ -140,10 +148,13 @@ TEST(FrameTableTest, FrameListReading) {
       {"\r\n  \r\n", {}},
   };
   for (const Case& c : cases) {
-    Outcome out = Build({.frames = c.frames});
+    // One syllable mark a pair: no pair is left over.
+    std::string marks;
+    for (std::size_t i = 0; i < c.table.size(); ++i) marks += "&a";
+    Outcome out = Build({.caption = "25\r\n" + marks + "\r\n", .frames = c.frames});
     EXPECT_EQ(out.stopCode, -1) << c.frames;
     EXPECT_EQ(out.table, c.table) << c.frames;
-    EXPECT_EQ(out.console, RateEcho(" 2.5000000000E+01")) << c.frames;
+    EXPECT_EQ(out.console, RateEcho(" 2.5000000000E+01", c.notices)) << c.frames;
   }
 }
 
@@ -152,13 +163,14 @@ TEST(FrameTableTest, RateFromTheCaptionText) {
     const char* caption;
     const char* echo;
     const char* nextLine;
+    std::string notices = "";
   } cases[] = {
       {"25\r\nla la\r\n", " 2.5000000000E+01", "la la"},
       {"25 fps\r\nla la\r\n", " 2.5000000000E+01", "la la"},
       {"\r\n\r\n  25\r\nla la\r\n", " 2.5000000000E+01", "la la"},
       {"1 2 3 go\r\nla la\r\n", " 1.0000000000E+00", "la la"},
       {"23.976\r\nla la\r\n", " 2.3976000000E+01", "la la"},
-      {"-25\r\nla la\r\n", "-2.5000000000E+01", "la la"},
+      {"-25\r\nla la\r\n", "-2.5000000000E+01", "la la", kRateNotice},
       {"2.5E1\r\nla la\r\n", " 2.5000000000E+01", "la la"},
       {"25", " 2.5000000000E+01", ""},
       {"25\nla la\n", " 2.5000000000E+01", "la la"},
@@ -169,7 +181,7 @@ TEST(FrameTableTest, RateFromTheCaptionText) {
   for (const Case& c : cases) {
     Outcome out = Build({.caption = c.caption, .frames = "10 20\r\n"});
     EXPECT_EQ(out.stopCode, -1) << c.caption;
-    EXPECT_EQ(out.console, RateEcho(c.echo)) << c.caption;
+    EXPECT_EQ(out.console, RateEcho(c.echo, c.notices)) << c.caption;
     EXPECT_EQ(out.nextCaptionLine, c.nextLine) << c.caption;
   }
 }
@@ -200,13 +212,13 @@ TEST(FrameTableTest, NoRateInTheCaptionTextAsksForIt) {
 TEST(FrameTableTest, TypedRate) {
   struct Case {
     const char* keyboard;
-    const char* shown;  // after the input marker
+    std::string shown;  // after the input marker
     Pairs table;
   } cases[] = {
       {"29.97\r\n", "29.97\r\n", {{334, 667}}},
       {"\r\n25\r\n", "\r\n25\r\n", {{400, 800}}},  // Enter alone: no new marker
       {"  \r\n 25 and more\r\n", "  \r\n 25 and more\r\n", {{400, 800}}},
-      {"-25\r\n", "-25\r\n", {{1, 2}}},
+      {"-25\r\n", "-25\r\n" + kRateNotice, {{1, 2}}},
   };
   for (const Case& c : cases) {
     Outcome out = Build({.caption = "la la\r\n", .frames = "10 20\r\n",
