@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "textio/checked_write.h"
+#include "textio/limits.h"
 
 namespace {
 

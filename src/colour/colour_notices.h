@@ -19,7 +19,7 @@
 struct ColourFileNotices {
   // The line in the file of the next record line; 0 while not known.
   std::int64_t nextLine = 0;
-  // The first places of each kind (kShownNoticesOfAKind at most), and how
+  // The first places of each kind (kShownNoticesOfAKind at most, limits.h), and how
   // many there are in all.
   std::vector<std::int64_t> blankLines;
   std::int64_t blankCount = 0;

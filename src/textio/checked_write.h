@@ -78,11 +78,6 @@ inline void WriteLineChecked(
   CheckIo(where);
 }
 
-// A notice names at most this many places of one kind one line each, and
-// counts the others on one line more: a file full of one mistake gives a
-// screen, not a flood.
-constexpr std::int64_t kShownNoticesOfAKind = 10;
-
 // One console message as a line of its own.
 inline void WriteConsoleLine(
     std::string_view text,

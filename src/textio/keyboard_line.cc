@@ -2,12 +2,12 @@
 
 #include <string_view>
 
+#include "textio/limits.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 
 namespace {
 
-constexpr std::size_t kMaxLineKeys = 126;
 // How long the rest of an escape sequence may take to arrive on a terminal
 // before a lone Escape key is assumed.
 constexpr int kEscapeWaitMs = 40;
@@ -78,7 +78,7 @@ void AppendKey(char* line, std::size_t& length, unsigned char b, bool utf8) {
   }
   state.dropping = 0;
   const std::size_t bytes = utf8 ? static_cast<std::size_t>(Utf8LengthOf(b)) : 1;
-  if (length + bytes > kMaxLineKeys) {
+  if (length + bytes > kMaxKeyboardLine) {
     state.dropping = static_cast<int>(bytes) - 1;
     return;
   }

@@ -5,6 +5,7 @@
 // sizes or refuses by one of these numbers takes it from here.
 
 #include <cstddef>
+#include <cstdint>
 
 // The console moves a keyboard line through a buffer of this many bytes.
 constexpr std::size_t kTextBufferSize = 128;
@@ -47,5 +48,10 @@ constexpr std::size_t kRateTokenBytes = 64;
 // An explanation shows at most this many bytes of the token that was read,
 // so that it stays one line whatever the input holds.
 constexpr std::size_t kMaxShownTokenBytes = 40;
+
+// A notice names at most this many places of one kind, a line each, and
+// counts the others on one line more: a file full of one mistake gives a
+// screen of notices, not a flood.
+constexpr std::int64_t kShownNoticesOfAKind = 10;
 
 #endif  // VORNA_TEXTIO_LIMITS_H_

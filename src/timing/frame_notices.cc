@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "textio/checked_write.h"
+#include "textio/limits.h"
 #include "textio/program_stop.h"
 
 namespace {

@@ -30,7 +30,7 @@ struct BackwardsPairNotice {
 
 struct FrameListNotices {
   bool rateOutOfRange = false;
-  // The first backwards pairs (kShownNoticesOfAKind at most), and their number.
+  // The first backwards pairs (kShownNoticesOfAKind at most, limits.h), and their number.
   std::vector<BackwardsPairNotice> backwards;
   std::int64_t backwardsCount = 0;
   // The pairs that no syllable mark takes, and the line of the first.
