@@ -67,12 +67,29 @@ void ShowBackwardsPair(const BackwardsPairNotice& pair) {
                                 " du fichier \".frm\" recule", why});
 }
 
-void ShowLeftOverPairs(std::int64_t count, std::int64_t line) {
+// The same for a label of a label track read as the frame list (its line
+// is always known).
+void ShowBackwardsLabel(const BackwardsPairNotice& pair, std::string_view track) {
+  WriteLineChecked(ConsoleOut,
+                   {" ** Attention : le label de la ligne ", Piece::Count(pair.line),
+                    " de \"", track, "\" recule",
+                    pair.kind == BackwardsPair::kFinishBeforeStart
+                        ? " : sa fin vient avant son debut"
+                        : " : son debut vient avant la fin du label d'avant"});
+}
+
+void ShowLeftOverPairs(std::int64_t count, std::int64_t line, std::string_view track) {
   const bool one = count == 1;
-  WriteChecked(ConsoleOut,
-               {" ** Attention : ", Piece::Count(count),
-                one ? " paire de frame en trop" : " paires de frame en trop",
-                " dans le fichier \".frm\""});
+  if (track.empty()) {
+    WriteChecked(ConsoleOut,
+                 {" ** Attention : ", Piece::Count(count),
+                  one ? " paire de frame en trop" : " paires de frame en trop",
+                  " dans le fichier \".frm\""});
+  } else {
+    WriteChecked(ConsoleOut, {" ** Attention : ", Piece::Count(count),
+                              one ? " label en trop" : " labels en trop", " dans \"",
+                              track, "\""});
+  }
   if (line != 0) {
     WriteChecked(ConsoleOut, {one ? ", a la ligne " : ", a partir de la ligne ",
                               Piece::Count(line)});
@@ -83,13 +100,14 @@ void ShowLeftOverPairs(std::int64_t count, std::int64_t line) {
 
 }  // namespace
 
-FrameListNotices FindFrameListNotices(const TextFile& frameFile,
-                                      const CaptionText& caption,
-                                      FrameTable frameTable, Real48 rate) {
-  FrameListNotices notices;
-  notices.rateOutOfRange = RateOutOfRange(rate);
+namespace {
 
-  std::vector<std::int64_t> wanted;
+// The backwards pairs and the pairs left over, with the indexes (from 0) of
+// the pairs to name in wanted: the backwards ones shown, then the first
+// left over. Their lines stay 0.
+FrameListNotices FindPairNotices(const CaptionText& caption, FrameTable frameTable,
+                                 std::vector<std::int64_t>& wanted) {
+  FrameListNotices notices;
   std::int64_t count = 0;
   const FrameEntry* previous = nullptr;
   for (FrameTable node = frameTable; !ListIsEmpty(node); node = node->next) {
@@ -113,12 +131,38 @@ FrameListNotices FindFrameListNotices(const TextFile& frameFile,
     notices.leftOverCount = count - taken;
     wanted.push_back(taken);
   }
+  return notices;
+}
 
-  const std::vector<std::int64_t> lines = FindPairLines(frameFile, wanted);
+void NamePairLines(FrameListNotices& notices, const std::vector<std::int64_t>& lines) {
   for (std::size_t i = 0; i < notices.backwards.size(); ++i) {
     notices.backwards[i].line = lines[i];
   }
   if (notices.leftOverCount > 0) notices.leftOverLine = lines.back();
+}
+
+}  // namespace
+
+FrameListNotices FindFrameListNotices(const TextFile& frameFile,
+                                      const CaptionText& caption,
+                                      FrameTable frameTable, Real48 rate) {
+  std::vector<std::int64_t> wanted;
+  FrameListNotices notices = FindPairNotices(caption, frameTable, wanted);
+  notices.rateOutOfRange = RateOutOfRange(rate);
+  NamePairLines(notices, FindPairLines(frameFile, wanted));
+  return notices;
+}
+
+FrameListNotices FindLabelTrackNotices(const LabelTrack& track, std::string_view trackPath,
+                                       const CaptionText& caption, FrameTable frameTable) {
+  std::vector<std::int64_t> wanted;
+  FrameListNotices notices = FindPairNotices(caption, frameTable, wanted);
+  notices.labelTrack = trackPath;
+  std::vector<std::int64_t> lines;
+  for (std::int64_t index : wanted) {
+    lines.push_back(track.labels[static_cast<std::size_t>(index)].line);
+  }
+  NamePairLines(notices, lines);
   return notices;
 }
 
@@ -128,16 +172,24 @@ void ShowFrameListNotices(const FrameListNotices& notices) {
         " ** Attention : le nombre de frame par seconde n'est pas entre 1 et 300 :"
         " est-ce bien celui de la video ?");
   }
-  for (const BackwardsPairNotice& pair : notices.backwards) ShowBackwardsPair(pair);
+  const bool labels = !notices.labelTrack.empty();
+  for (const BackwardsPairNotice& pair : notices.backwards) {
+    if (labels) {
+      ShowBackwardsLabel(pair, notices.labelTrack);
+    } else {
+      ShowBackwardsPair(pair);
+    }
+  }
   const std::int64_t unnamed =
       notices.backwardsCount - static_cast<std::int64_t>(notices.backwards.size());
   if (unnamed > 0) {
+    const bool one = unnamed == 1;
     WriteLineChecked(ConsoleOut,
                      {" ** Attention : et ", Piece::Count(unnamed),
-                      unnamed == 1 ? " autre paire qui recule"
-                                   : " autres paires qui reculent"});
+                      labels ? (one ? " autre label qui recule" : " autres labels qui reculent")
+                             : (one ? " autre paire qui recule" : " autres paires qui reculent")});
   }
   if (notices.leftOverCount > 0) {
-    ShowLeftOverPairs(notices.leftOverCount, notices.leftOverLine);
+    ShowLeftOverPairs(notices.leftOverCount, notices.leftOverLine, notices.labelTrack);
   }
 }

@@ -11,11 +11,13 @@
 // None of them changes the output.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "caption/caption_text.h"
 #include "textio/text_file.h"
 #include "timing/frame_table.h"
+#include "timing/label_track.h"
 #include "timing/real48.h"
 
 enum class BackwardsPair {
@@ -36,6 +38,9 @@ struct FrameListNotices {
   // The pairs that no syllable mark takes, and the line of the first.
   std::int64_t leftOverCount = 0;
   std::int64_t leftOverLine = 0;
+  // The label track read as the frame list, which the notices name; empty
+  // for the frame list.
+  std::string_view labelTrack;
 };
 
 // Looks at the rate, the frames as read (before their conversion) and the
@@ -47,6 +52,13 @@ struct FrameListNotices {
 FrameListNotices FindFrameListNotices(const TextFile& frameFile,
                                       const CaptionText& caption,
                                       FrameTable frameTable, Real48 rate);
+
+// The same notices for a label track read as the frame list (no rate):
+// its labels name their lines. REQUIRES: frameTable holds the labels' times
+// in file order, not yet raised; the caption lines' beginning is set; the
+// path outlives the notices.
+FrameListNotices FindLabelTrackNotices(const LabelTrack& track, std::string_view trackPath,
+                                       const CaptionText& caption, FrameTable frameTable);
 
 // One console line per notice, checked; nothing when there is none.
 void ShowFrameListNotices(const FrameListNotices& notices);

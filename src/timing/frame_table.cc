@@ -169,6 +169,9 @@ void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPa
     entry.release();
   }
   ListReverse(frameTable);
+  const FrameListNotices notices =
+      FindLabelTrackNotices(track, labelPath, caption, frameTable);
   RaiseTimes(frameTable);
+  ShowFrameListNotices(notices);
   ShowTableBuilt();
 }

@@ -76,7 +76,7 @@ void ExpectRoundTrip(const WorkFolder& folder, const std::string& name) {
   EXPECT_EQ(run.exitCode, 0) << run.console;
   EXPECT_EQ(folder.Read("sortie/" + name + ".smi"), sami);
   // Every text matches its syllable.
-  EXPECT_EQ(run.console.find("Attention"), std::string::npos) << run.console;
+  EXPECT_EQ(run.console.find("a le texte"), std::string::npos) << run.console;
 }
 
 TEST(LabelTrackE2eTest, RoundTrip) {
@@ -212,6 +212,33 @@ TEST(LabelTrackE2eTest, TextsThatShiftGetNotices) {
                    "    mais la syllabe qu'il minute (ligne 3 du fichier \".txt\") est \"Goodbye\"",
                    " ** 2 texte(s) de label different de leur syllabe : un \"&\" oublie ou en "
                    "trop decale toutes les syllabes qui suivent"}));
+}
+
+// The frame list's notices, with the label track's lines; the output is
+// the frame list's.
+TEST(LabelTrackE2eTest, BackwardsAndLeftOverLabelsGetNotices) {
+  WorkFolder folder;
+  SongSources song = TwoLineSong(1000);
+  song.frameList = "50 60\r\n61 70\r\n100 90\r\n110 120\r\n121 140\r\n150 160\r\n175 185\r\n";
+  WriteSongFolder(folder, song, kTemplate);
+  RunSong(folder);
+  const std::string sami = folder.Read("sortie/k.smi");
+  std::filesystem::remove(folder.At("entree/k.frm"));
+  folder.Write("entree/k.labels.txt",
+               "2\t2.4\n2.44\t2.8\n4\t3.6\n4.4\t4.8\n4.84\t5.6\n\n6\t6.4\n7\t7.4\n");
+  const ProgramRun run = RunSong(folder);
+  EXPECT_EQ(folder.Read("sortie/k.smi"), sami);
+  const Lines lines = SplitLines(run.console);
+  const auto at = std::find(lines.begin(), lines.end(),
+                            "pas de fichier \".frm\" : les temps sont lus dans "
+                            "\"entree/k.labels.txt\"");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(Lines(at + 1, at + 4),
+            (Lines{" ** Attention : le label de la ligne 3 de \"entree/k.labels.txt\" recule :"
+                   " sa fin vient avant son debut",
+                   " ** Attention : 2 labels en trop dans \"entree/k.labels.txt\", a partir de "
+                   "la ligne 7 : il manque peut-etre des & au fichier \".txt\"",
+                   "  ** Le tableau de frame a ete initialise avec succes"}));
 }
 
 TEST(LabelTrackE2eTest, BadTracksStopAsABadFrameListDoes) {

@@ -174,6 +174,8 @@ TEST(LabelTrackTest, TheTrackAsTheFrameTable) {
   EXPECT_EQ(run.console,
             "\r\n--- initialisation du tableau de frame ---\r\n\r\n"
             "pas de fichier \".frm\" : les temps sont lus dans \"entree/x.labels.txt\"\r\n"
+            " ** Attention : le label de la ligne 3 de \"entree/x.labels.txt\" recule :"
+            " son debut vient avant la fin du label d'avant\r\n"
             "  ** Le tableau de frame a ete initialise avec succes\r\n");
   // Without a rate line all of the caption text is caption text, and no
   // rate is asked for.
