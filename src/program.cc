@@ -117,20 +117,18 @@ void RunPhases(RunState& run, std::optional<std::string_view> givenName,
   CloseCaptionText(run.caption);
   CloseFile(run.frameFile);
   CheckIo();
-  // Only now does the new output take the place of the file at its path,
-  // and only then does the console say it is made: the final wait keeps it
-  // whatever ends the program there.
-  CommitFile(run.outputFile);
-  CheckIo();
-  // The label track is written aside in turn (one temporary file at a
-  // time), from the table and the caption text still in memory.
+  // The label track is written aside too, from the table and the caption
+  // text still in memory.
   if (labelTrack) {
     OpenLabelOutput(run);
     WriteLabelTrack(run.labelFile, run.caption, run.frameTable);
-    CommitFile(run.labelFile);
-    CheckIo();
   }
-  WriteConsoleLine("  ** Fichier \"smi\" genere");
+  // Only now do the new outputs take the places of the files at their
+  // paths, all in one step, and only then does the console say they are
+  // made: the final wait keeps them whatever ends the program there.
+  TextFile* const outputs[] = {&run.outputFile, &run.labelFile};
+  CommitFiles(std::span(outputs, labelTrack ? 2 : 1), "  ** Fichier \"smi\" genere");
+  CheckIo();
 }
 
 }  // namespace

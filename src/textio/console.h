@@ -15,13 +15,20 @@
 // End of input: a read that needs a new line after the end gets one empty
 // line, once; the next one ends the program as the break does.
 //
-// Break: Ctrl-C (SIGINT; on Windows also Ctrl-Break) sets breakRequested.
+// Break: Ctrl-C (SIGINT; on Windows also Ctrl-Break) sets breakRequested. A
+// console write that it cuts short gives way to the break's stop, and from
+// the stop on the console output gets only what it takes without waiting.
 //
-// Ending signals (SIGTERM, SIGHUP, SIGQUIT; on Windows the console's close,
-// log-off and shut-down events): the console output still waiting goes out,
-// the temporary output file is removed, the terminal's settings are given
-// back, then the signal ends the program. A file-size limit (SIGXFSZ) is
-// ignored: the write fails and reports a full disk.
+// Ending signals (ending_signals.h: SIGTERM, SIGHUP, SIGQUIT, SIGALRM,
+// SIGUSR1 and every other signal whose default is to end the process; on
+// Windows the console's close, log-off and shut-down events): the console
+// output still waiting goes out as far as the output takes it without
+// waiting, the temporary output is removed, the terminal's settings are
+// given back, then the signal ends the program as it would have without the
+// handler. A signal that the program was started with ignored (nohup, a
+// background job of a shell without job control) stays ignored. A broken
+// pipe (SIGPIPE) and a file-size limit (SIGXFSZ) are ignored: the write
+// fails, and on a disk file reports a full disk.
 
 #include <cstddef>
 
@@ -56,6 +63,11 @@ void ShowConsoleBytes(const char* bytes, std::size_t count);
 // Writes bytes to the console's output descriptor as they are, ignoring
 // failures and the break flag (the ends of the program use it).
 void WriteConsoleRaw(const char* bytes, std::size_t count);
+
+// From now on the console output is passed on only as far as the output
+// takes it without waiting, the rest dropped (the break calls it first, so
+// that it ends the program whatever the state of the output).
+void StopWaitingForConsoleOutput();
 
 // Drops the keys typed but not yet taken by the keyboard line (the break
 // discards them).

@@ -7,8 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 
+#include "textio/ending_signals.h"
 #include "textio/keyboard_line.h"
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
@@ -31,11 +35,30 @@ struct ConsoleDevice {
   // on before every wait for a key, at every end of the program and when
   // full. A terminal gets every statement at once.
   bool holdOutput = false;
+  // Set by the break: from then on the output gets only what it takes
+  // without waiting (a pipe nobody reads never holds up the break's stop).
+  bool outputWithoutWaiting = false;
   std::size_t heldFill = 0;
   char held[1 << 16];
 };
 
+// Static: at 64 KiB it is no object for the stack.
 ConsoleDevice device;
+
+// A description of the console output of its own, opened without waiting
+// (O_NONBLOCK), for the writes that must not wait: those of the ending
+// signals' handler and of the break. -1 when the output could not be
+// opened so (a socket, a pipe whose reader is gone); the handler then sets
+// O_NONBLOCK on the output's own description for the time of its write.
+int outputNoWaitFd = -1;
+
+// The dispositions the session replaced, given back at its end. A signal
+// the program was started with ignored is left ignored and not noted here.
+struct SavedAction {
+  bool replaced = false;
+  struct sigaction action;
+};
+SavedAction savedActions[NSIG];
 
 // The terminal's settings before the session changed them; restored by the
 // session and by the handlers of the signals that end the program.
@@ -64,33 +87,108 @@ void DrainBreakPipe() {
   }
 }
 
-// Writes what it can of bytes, with write alone (safe in a signal handler).
-void WriteAllNow(int fd, const char* bytes, std::size_t count) {
+// Passes on as much of bytes as the console output takes without waiting
+// and drops the rest. Safe in a signal handler.
+void WriteWithoutWaiting(const char* bytes, std::size_t count) {
+  int fd = outputNoWaitFd;
+  int flags = -1;
+  if (fd < 0) {
+    fd = device.outFd;
+    flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) {
+      fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    } else {
+      flags = -1;
+    }
+  }
   while (count > 0) {
     ssize_t written = write(fd, bytes, count);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written <= 0) break;
     bytes += written;
     count -= static_cast<std::size_t>(written);
   }
+  if (flags >= 0) fcntl(fd, F_SETFL, flags);
 }
 
-// SIGTERM, SIGHUP, SIGQUIT: the console output still waiting goes out, the
-// temporary output is removed, the terminal's settings are given back, and
-// the signal ends the program as it would have without the handler.
-void OnFatalSignal(int signalNumber) {
+// An ending signal: the console output still waiting goes out as far as
+// the output takes it without waiting, the temporary output is removed,
+// the terminal's settings are given back, and the signal ends the program
+// as it would have without the handler. Every ending signal and SIGTTOU
+// are blocked while it runs: one handler at a time, and a program in the
+// background may give the terminal its settings back.
+void OnEndingSignal(int signalNumber) {
   std::size_t held = device.heldFill;
   if (held > sizeof device.held) held = sizeof device.held;
-  WriteAllNow(device.outFd, device.held, held);
+  WriteWithoutWaiting(device.held, held);
   device.heldFill = 0;
   std::size_t waiting = ConsoleOut.fill;
   if (waiting > ConsoleOut.capacity) waiting = ConsoleOut.capacity;
-  WriteAllNow(device.outFd, ConsoleOut.buffer, waiting);
+  WriteWithoutWaiting(ConsoleOut.buffer, waiting);
   ConsoleOut.fill = 0;
   RemoveNativeTemporaryNow();
   if (terminalSaved) tcsetattr(device.inFd, TCSANOW, &savedTerminal);
-  signal(signalNumber, SIG_DFL);
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signalNumber, &byDefault, nullptr);
   raise(signalNumber);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+// Installs action for the signal unless the program was started with it
+// ignored, noting the disposition it replaces.
+void TakeSignal(int signalNumber, const struct sigaction& action) {
+  SavedAction& saved = savedActions[signalNumber];
+  if (sigaction(signalNumber, nullptr, &saved.action) != 0) return;
+  if (saved.action.sa_handler == SIG_IGN) return;
+  saved.replaced = sigaction(signalNumber, &action, nullptr) == 0;
+}
+
+void InstallSignalHandlers() {
+  sigset_t ending;
+  FillEndingSignals(ending);
+  struct sigaction endAction = {};
+  endAction.sa_handler = OnEndingSignal;
+  endAction.sa_mask = ending;
+  sigaddset(&endAction.sa_mask, SIGTTOU);
+  struct sigaction breakAction = {};
+  breakAction.sa_handler = OnBreak;
+  sigemptyset(&breakAction.sa_mask);
+  breakAction.sa_flags = 0;  // no SA_RESTART: a break ends a waiting read
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (sigismember(&ending, signalNumber) != 1) continue;
+    TakeSignal(signalNumber, signalNumber == SIGINT ? breakAction : endAction);
+  }
+  // A console that is gone, or a file-size limit, makes the write fail (a
+  // file's write reports error 101) instead of killing the program without
+  // a report.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  TakeSignal(SIGPIPE, ignore);
+  TakeSignal(SIGXFSZ, ignore);
+}
+
+void RestoreSignalHandlers() {
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    SavedAction& saved = savedActions[signalNumber];
+    if (saved.replaced) sigaction(signalNumber, &saved.action, nullptr);
+    saved.replaced = false;
+  }
+}
+
+// The console output's own description without waiting, when its output
+// is no disk file (a disk file's writes do not wait).
+int OpenOutputWithoutWaiting(int outFd) {
+  struct stat info;
+  if (fstat(outFd, &info) != 0 || S_ISREG(info.st_mode)) return -1;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", outFd);
+  return open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 // Moves a descriptor of the program's own out of 0 to 2, which belong to
@@ -103,12 +201,18 @@ int AboveStandardStreams(int fd) {
 }
 
 void WriteAll(int fd, const char* bytes, std::size_t count) {
+  if (device.outputWithoutWaiting) {
+    WriteWithoutWaiting(bytes, count);
+    return;
+  }
   while (count > 0) {
     ssize_t written = write(fd, bytes, count);
+    // A break while the console is slow to take the output (the write cut
+    // short, or interrupted before it wrote anything): the rest of this
+    // output gives way to the break's stop.
+    if (breakRequested) return;
     if (written < 0) {
-      // A break while the console is slow to take the output: the rest of
-      // this output gives way to the break's stop.
-      if (errno == EINTR && !breakRequested) continue;
+      if (errno == EINTR) continue;
       return;  // a console that cannot show its output is not an error
     }
     bytes += written;
@@ -181,10 +285,9 @@ bool DeviceKeysAreUtf8() { return true; }
 ConsoleSession::ConsoleSession(int inFd, int outFd) {
   BindConsole(inFd, outFd);
   device.holdOutput = !device.outTerminal;
-  struct sigaction breakAction = {};
-  breakAction.sa_handler = OnBreak;
-  sigemptyset(&breakAction.sa_mask);
-  breakAction.sa_flags = 0;  // no SA_RESTART: a break ends a waiting read
+  if (outputNoWaitFd < 0) {
+    outputNoWaitFd = AboveStandardStreams(OpenOutputWithoutWaiting(outFd));
+  }
   if (breakPipe[0] < 0 && pipe2(breakPipe, O_NONBLOCK | O_CLOEXEC) == 0) {
     breakPipe[0] = AboveStandardStreams(breakPipe[0]);
     breakPipe[1] = AboveStandardStreams(breakPipe[1]);
@@ -192,14 +295,7 @@ ConsoleSession::ConsoleSession(int inFd, int outFd) {
   if (breakPipe[0] < 0 || breakPipe[1] < 0) {
     breakPipe[0] = breakPipe[1] = -1;  // the flag alone still works
   }
-  sigaction(SIGINT, &breakAction, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  // A file-size limit makes the write fail (error 101) instead of killing
-  // the program without a report.
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGTERM, OnFatalSignal);
-  signal(SIGHUP, OnFatalSignal);
-  signal(SIGQUIT, OnFatalSignal);
+  InstallSignalHandlers();
   if (device.inTerminal && tcgetattr(inFd, &savedTerminal) == 0) {
     terminalSaved = 1;
     struct termios keys = savedTerminal;
@@ -218,15 +314,20 @@ ConsoleSession::ConsoleSession(int inFd, int outFd) {
 
 ConsoleSession::~ConsoleSession() {
   PassHeldOutput();
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGHUP, SIG_DFL);
-  signal(SIGQUIT, SIG_DFL);
-  if (terminalSaved) {
-    tcsetattr(device.inFd, TCSANOW, &savedTerminal);
-    terminalSaved = 0;
+  {
+    // The settings are given back and the handlers changed with no ending
+    // signal in between.
+    EndingHold hold;
+    if (terminalSaved) {
+      tcsetattr(device.inFd, TCSANOW, &savedTerminal);
+      terminalSaved = 0;
+    }
+    RestoreSignalHandlers();
   }
-  signal(SIGINT, SIG_DFL);
-  signal(SIGXFSZ, SIG_DFL);
+  if (outputNoWaitFd >= 0) {
+    close(outputNoWaitFd);
+    outputNoWaitFd = -1;
+  }
   if (breakPipe[0] >= 0) {
     close(breakPipe[0]);
     close(breakPipe[1]);
@@ -244,7 +345,12 @@ void OpenClosedStandardStreams() {
 }
 
 void BindConsole(int inFd, int outFd) {
-  device = ConsoleDevice();
+  // Field by field: a whole ConsoleDevice() would be made on the stack.
+  device.pendingPos = device.pendingFill = 0;
+  device.inputEnded = false;
+  device.holdOutput = false;
+  device.outputWithoutWaiting = false;
+  device.heldFill = 0;
   device.inFd = inFd;
   device.outFd = outFd;
   device.inTerminal = isatty(inFd) == 1;
@@ -262,6 +368,8 @@ void WriteConsoleRaw(const char* bytes, std::size_t count) {
   Emit(bytes, count);
   PassHeldOutput();
 }
+
+void StopWaitingForConsoleOutput() { device.outputWithoutWaiting = true; }
 
 void DiscardWaitingKeys() {
   device.pendingPos = device.pendingFill = 0;

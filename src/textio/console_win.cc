@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textio/ending_signals.h"
 #include "textio/keyboard_line.h"
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
@@ -83,6 +84,7 @@ void RestoreConsole() {
 
 // Defined below; the control handler passes the held output on too.
 void PassHeldOutput();
+void WriteAll(HANDLE handle, const char* bytes, std::size_t count);
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
@@ -93,8 +95,14 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   }
   // The window is closed, the user logs off or the system shuts down: the
   // process ends after this, without unwinding. The console output still
-  // waiting goes out and the temporary output is removed first.
+  // waiting goes out and the temporary output is removed first; a commit in
+  // progress on the program's thread is let finish (the hold).
+  EndingHold hold;
   PassHeldOutput();
+  std::size_t waiting = ConsoleOut.fill;
+  if (waiting > ConsoleOut.capacity) waiting = ConsoleOut.capacity;
+  WriteAll(device.out, ConsoleOut.buffer, waiting);
+  ConsoleOut.fill = 0;
   RemoveNativeTemporaryNow();
   RestoreConsole();
   return FALSE;
@@ -331,6 +339,10 @@ void WriteConsoleRaw(const char* bytes, std::size_t count) {
   Emit(bytes, count);
   PassHeldOutput();
 }
+
+// A write that waits on a pipe is cancelled by the break itself
+// (CancelSynchronousIo in the control handler); nothing more to stop here.
+void StopWaitingForConsoleOutput() {}
 
 void DiscardWaitingKeys() {
   device.pendingPos = device.pendingFill = 0;

@@ -27,8 +27,10 @@ struct NativeFile {
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
   // Created by CreateNativeTemporary: closing it without
-  // ReplaceWithNativeTemporary removes it.
+  // PlaceNativeTemporary removes it. slot is its place in the platform
+  // unit's note of the temporary files, which the ends of the program read.
   bool temporary = false;
+  int slot = -1;
 };
 
 // Opens path (NUL-terminated) into file. Returns 0, or the error number with
@@ -45,29 +47,52 @@ unsigned ReadNativeFile(NativeFile& file, char* bytes, std::size_t capacity,
 unsigned WriteNativeFile(NativeFile& file, const char* bytes, std::size_t count);
 
 // Releases the file; it is closed afterwards even on failure. Returns 0 or
-// the error number. A temporary file (below) is removed as well.
+// the error number. A temporary file (below) not yet in place is removed as
+// well.
 unsigned CloseNativeFile(NativeFile& file);
 
-// Temporary files: a file is written under a name of its own in the folder
-// of its final path and put in the final path's place in one step when it is
-// complete, so the file at the final path is either the one before or the
-// whole new one. At most one temporary file exists at a time.
+// Temporary files: a file is written aside and put in its final path's
+// place in one step when it is complete, so the file at the final path is
+// either the one before or the whole new one. At most kMaxNativeTemporaries
+// exist at a time (the outputs of one run, committed together).
 //
+// Where the file system can make a file without a name (Linux, O_TMPFILE)
+// the temporary file has none until it is released, so nothing of it is
+// left whatever ends the program, SIGKILL included. Elsewhere it is a new
+// file beside the final path ("folder/.name.XXXXXX"), removed by every end
+// of the program but those that no program can catch.
+constexpr int kMaxNativeTemporaries = 8;
+
+// Where a temporary file may be made.
+enum class TemporaryKind {
+  kUnnamedWherePossible,  // the program's choice
+  kNamed,                 // always beside the final path (tests)
+};
+
 // CreateNativeTemporary first checks finalPath as a create of it would (a
 // folder, or a file that may not be written: error 5; a folder of the path
-// missing: 3), without touching it, then creates a new empty file beside it,
-// with the attributes a create gives, and opens it for writing into file.
-// Returns 0 or the error number, file left closed.
-unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file);
+// missing: 3), without touching it; a symbolic link there is never followed
+// (it will be replaced itself, wherever it points). Then it makes the new
+// empty file, with the permissions a create gives, and opens it for writing
+// into file. Returns 0 or the error number, file left closed; 4 when
+// kMaxNativeTemporaries exist already.
+unsigned CreateNativeTemporary(
+    const char* finalPath, NativeFile& file,
+    TemporaryKind kind = TemporaryKind::kUnnamedWherePossible);
 
-// Releases the temporary file and puts it in the place of finalPath: a file
-// there is replaced, a symbolic link there is replaced itself (never written
-// through). On failure the temporary file is removed and the final path left
-// as it was. Returns 0 or the error number.
-unsigned ReplaceWithNativeTemporary(NativeFile& file, const char* finalPath);
+// The two steps of putting a temporary file in place. Release closes it
+// (its close may report a full disk) and gives an unnamed one a temporary
+// name beside finalPath; Place renames it onto finalPath: a file there is
+// replaced, a symbolic link there is replaced itself (never followed). On
+// failure either removes the temporary file and leaves finalPath as it was.
+// Returns 0 or the error number. REQUIRES: Release before Place, both with
+// the same finalPath, on a file from CreateNativeTemporary.
+unsigned ReleaseNativeTemporary(NativeFile& file, const char* finalPath);
+unsigned PlaceNativeTemporary(NativeFile& file, const char* finalPath);
 
-// Removes the temporary file not yet released, if any, and nothing else.
-// Safe in a signal handler: the ends of the program by a signal call it.
+// Removes every temporary file that has a name and is not yet in place, and
+// nothing else. Safe in a signal handler (and in Windows' console control
+// handler): the ends of the program by a signal call it.
 void RemoveNativeTemporaryNow();
 
 // The identity (device and inode) of the file at path, following symbolic

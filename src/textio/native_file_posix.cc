@@ -7,21 +7,27 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "textio/ending_signals.h"
 #include "textio/error_numbers.h"
 
 namespace {
 
+// The folder part of path: "." when it has none.
+std::string FolderOfPath(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return ".";
+  return slash == path ? std::string("/") : std::string(path, slash);
+}
+
 // True when the folder part of path (the working folder when it has none)
 // exists as a folder: tells "file not found" from "path not found".
 bool FolderOfPathExists(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return true;
-  std::string folder = slash == path ? std::string("/") : std::string(path, slash);
   struct stat info;
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return stat(FolderOfPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The one place where errno values become the program's error numbers.
@@ -53,11 +59,34 @@ unsigned ErrorNumber(int error, const char* path) {
 
 int Descriptor(const NativeFile& file) { return static_cast<int>(file.handle); }
 
-// The temporary file's path, kept where a signal handler can reach it
-// without allocating: temporaryExists is set only while a file of that
-// name, created by this program, waits to be renamed or removed.
-char temporaryPath[512];
-volatile sig_atomic_t temporaryExists = 0;
+// The note of the temporary files, where a signal handler can reach it
+// without allocating. named is set only while a file of that path, made by
+// this program, waits to be renamed or removed; it changes, with the file,
+// only while the ending signals are held. inUse belongs to the program's
+// thread alone.
+struct TemporaryNote {
+  char path[512];
+  volatile sig_atomic_t named;
+  bool inUse;
+};
+TemporaryNote temporaries[kMaxNativeTemporaries];
+
+int FreeTemporarySlot() {
+  for (int slot = 0; slot < kMaxNativeTemporaries; ++slot) {
+    if (!temporaries[slot].inUse) return slot;
+  }
+  return -1;
+}
+
+// Removes the slot's named file, if any, and frees the slot.
+void DropTemporary(int slot) {
+  if (slot < 0) return;
+  EndingHold hold;
+  TemporaryNote& note = temporaries[slot];
+  if (note.named) unlink(note.path);
+  note.named = 0;
+  note.inUse = false;
+}
 
 void NoteIdentity(int fd, NativeFile& file, const struct stat& info) {
   file.handle = fd;
@@ -70,12 +99,14 @@ void NoteIdentity(int fd, NativeFile& file, const struct stat& info) {
 
 // Checks path as an open for writing would, without opening it (which for
 // a pipe would wait for a reader): 0 when it does not exist or may be
-// written, else the error number an open would give.
+// written, else the error number an open would give. A symbolic link is not
+// followed: the replacement takes its place, wherever it points.
 unsigned CheckWritable(const char* path) {
   struct stat info;
-  if (stat(path, &info) != 0) {
+  if (lstat(path, &info) != 0) {
     return errno == ENOENT ? 0 : ErrorNumber(errno, path);
   }
+  if (S_ISLNK(info.st_mode)) return 0;
   if (S_ISDIR(info.st_mode)) return kErrorAccessDenied;
   if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) {
     return ErrorNumber(errno, path);
@@ -83,9 +114,10 @@ unsigned CheckWritable(const char* path) {
   return 0;
 }
 
-// "folder/.name.XXXXXX" for "folder/name", X from the letters and digits;
-// false when it does not fit.
-bool MakeTemporaryName(const char* finalPath, unsigned long seed) {
+// "folder/.name.XXXXXX" for "folder/name" into temporaryPath, X from the
+// letters and digits; false when it does not fit.
+bool MakeTemporaryName(const char* finalPath, unsigned long seed,
+                       char (&temporaryPath)[512]) {
   static constexpr char kSymbols[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   const char* slash = std::strrchr(finalPath, '/');
@@ -107,26 +139,79 @@ bool MakeTemporaryName(const char* finalPath, unsigned long seed) {
   return true;
 }
 
-// Holds back the signals that end the program while the temporary file and
-// the note of it change together.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
-    sigaddset(&held, SIGQUIT);
-    sigprocmask(SIG_BLOCK, &held, &before_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
+unsigned long TemporarySeed() {
+  struct timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<unsigned long>(now.tv_nsec) ^
+         (static_cast<unsigned long>(getpid()) << 20);
+}
 
- private:
-  sigset_t before_;
+unsigned long NextSeed(unsigned long seed) {
+  return seed * 6364136223846793005ul + 1442695040888963407ul;
+}
+
+// The path through which a descriptor's file is linked: the link that
+// /proc keeps for it.
+struct DescriptorPath {
+  explicit DescriptorPath(int fd) {
+    std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd);
+  }
+  char text[32];
 };
+
+// A new file without a name in the folder of finalPath, or -1 where the
+// system cannot make one there, or could not name it later (no /proc).
+int OpenUnnamedTemporary(const char* finalPath) {
+#ifdef O_TMPFILE
+  int fd = open(FolderOfPath(finalPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (faccessat(AT_FDCWD, DescriptorPath(fd).text, F_OK, 0) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+#else
+  (void)finalPath;
+  return -1;
+#endif
+}
+
+// A new named file beside finalPath, noted in the slot; or the error
+// number, negated.
+int OpenNamedTemporary(const char* finalPath, int slot) {
+  TemporaryNote& note = temporaries[slot];
+  unsigned long seed = TemporarySeed();
+  EndingHold hold;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!MakeTemporaryName(finalPath, seed, note.path)) return -static_cast<int>(kErrorPathNotFound);
+    seed = NextSeed(seed);
+    int fd = open(note.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -static_cast<int>(ErrorNumber(errno, note.path));
+    note.named = 1;
+    return fd;
+  }
+  return -static_cast<int>(kErrorDeviceFailure);
+}
+
+// Gives the unnamed file of fd a temporary name beside finalPath, noted in
+// the slot. Returns 0 or the error number.
+unsigned NameUnnamedTemporary(int fd, const char* finalPath, int slot) {
+  TemporaryNote& note = temporaries[slot];
+  const DescriptorPath linkPath(fd);
+  unsigned long seed = TemporarySeed();
+  EndingHold hold;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!MakeTemporaryName(finalPath, seed, note.path)) return kErrorPathNotFound;
+    seed = NextSeed(seed);
+    if (linkat(AT_FDCWD, linkPath.text, AT_FDCWD, note.path, AT_SYMLINK_FOLLOW) == 0) {
+      note.named = 1;
+      return 0;
+    }
+    if (errno != EEXIST) return ErrorNumber(errno, note.path);
+  }
+  return kErrorDeviceFailure;
+}
 
 }  // namespace
 
@@ -150,48 +235,61 @@ unsigned OpenNativeFile(const char* path, NativeOpenMode mode, NativeFile& file)
   return 0;
 }
 
-unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file) {
+unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file,
+                               TemporaryKind kind) {
   file = NativeFile{};
   if (unsigned error = CheckWritable(finalPath); error != 0) return error;
-  struct timespec now = {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long seed = static_cast<unsigned long>(now.tv_nsec) ^
-                       (static_cast<unsigned long>(getpid()) << 20);
-  SignalsHeld held;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!MakeTemporaryName(finalPath, seed)) return kErrorPathNotFound;
-    seed = seed * 6364136223846793005ul + 1442695040888963407ul;
-    int fd = open(temporaryPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return ErrorNumber(errno, temporaryPath);
-    struct stat info = {};
-    fstat(fd, &info);
-    NoteIdentity(fd, file, info);
-    file.temporary = true;
-    temporaryExists = 1;
-    return 0;
-  }
-  return kErrorDeviceFailure;
+  const int slot = FreeTemporarySlot();
+  if (slot < 0) return kErrorTooManyOpenFiles;
+  int fd = kind == TemporaryKind::kNamed ? -1 : OpenUnnamedTemporary(finalPath);
+  if (fd < 0) fd = OpenNamedTemporary(finalPath, slot);
+  if (fd < 0) return static_cast<unsigned>(-fd);
+  struct stat info = {};
+  fstat(fd, &info);
+  NoteIdentity(fd, file, info);
+  file.temporary = true;
+  file.slot = slot;
+  temporaries[slot].inUse = true;
+  return 0;
 }
 
-unsigned ReplaceWithNativeTemporary(NativeFile& file, const char* finalPath) {
-  int fd = Descriptor(file);
-  file = NativeFile{};
-  SignalsHeld held;
+unsigned ReleaseNativeTemporary(NativeFile& file, const char* finalPath) {
+  const int fd = Descriptor(file);
+  const int slot = file.slot;
   unsigned error = 0;
-  if (fd >= 0 && close(fd) != 0 && errno != EINTR) error = kErrorDiskWrite;
-  if (error == 0 && rename(temporaryPath, finalPath) != 0) {
-    error = ErrorNumber(errno, finalPath);
+  if (!temporaries[slot].named) error = NameUnnamedTemporary(fd, finalPath, slot);
+  if (close(fd) != 0 && errno != EINTR && error == 0) error = kErrorDiskWrite;
+  file.handle = -1;
+  if (error != 0) {
+    DropTemporary(slot);
+    file = NativeFile{};
   }
-  if (error != 0) unlink(temporaryPath);
-  temporaryExists = 0;
+  return error;
+}
+
+unsigned PlaceNativeTemporary(NativeFile& file, const char* finalPath) {
+  const int slot = file.slot;
+  file = NativeFile{};
+  TemporaryNote& note = temporaries[slot];
+  unsigned error = 0;
+  {
+    EndingHold hold;
+    if (rename(note.path, finalPath) == 0) {
+      note.named = 0;
+    } else {
+      error = ErrorNumber(errno, finalPath);
+    }
+  }
+  DropTemporary(slot);
   return error;
 }
 
 void RemoveNativeTemporaryNow() {
-  if (temporaryExists) {
-    unlink(temporaryPath);
-    temporaryExists = 0;
+  for (TemporaryNote& note : temporaries) {
+    if (note.named) {
+      unlink(note.path);
+      note.named = 0;
+    }
   }
 }
 
@@ -234,16 +332,16 @@ unsigned WriteNativeFile(NativeFile& file, const char* bytes, std::size_t count)
 }
 
 unsigned CloseNativeFile(NativeFile& file) {
-  int fd = Descriptor(file);
-  bool temporary = file.temporary;
+  const int fd = Descriptor(file);
+  const int slot = file.temporary ? file.slot : -1;
   file = NativeFile{};
-  if (fd < 0) return 0;
-  int closed = close(fd);
-  int closeError = errno;
-  if (temporary) {
-    SignalsHeld held;
-    RemoveNativeTemporaryNow();
+  int closed = 0;
+  int closeError = 0;
+  if (fd >= 0) {
+    closed = close(fd);
+    closeError = errno;
   }
+  DropTemporary(slot);
   if (closed != 0 && closeError != EINTR) return kErrorDiskWrite;
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "textio/ending_signals.h"
 #include "textio/error_numbers.h"
 
 namespace {
@@ -60,10 +61,33 @@ HANDLE HandleOf(const NativeFile& file) {
   return reinterpret_cast<HANDLE>(file.handle);
 }
 
-// The temporary file's path, kept where the console's control handler can
-// reach it without allocating.
-char temporaryPath[512];
-volatile LONG temporaryExists = 0;
+// The note of the temporary files, where the console's control handler can
+// reach it without allocating. named is set only while a file of that path,
+// made by this program, waits to be renamed or removed; it changes, with
+// the file, only while the ending is held (the handler takes the same
+// hold). inUse belongs to the program's thread alone.
+struct TemporaryNote {
+  char path[512];
+  volatile LONG named;
+  bool inUse;
+};
+TemporaryNote temporaries[kMaxNativeTemporaries];
+
+int FreeTemporarySlot() {
+  for (int slot = 0; slot < kMaxNativeTemporaries; ++slot) {
+    if (!temporaries[slot].inUse) return slot;
+  }
+  return -1;
+}
+
+// Removes the slot's named file, if any, and frees the slot.
+void DropTemporary(int slot) {
+  if (slot < 0) return;
+  EndingHold hold;
+  TemporaryNote& note = temporaries[slot];
+  if (InterlockedExchange(&note.named, 0) != 0) DeleteFileA(note.path);
+  note.inUse = false;
+}
 
 void NoteIdentity(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info,
                   NativeFile& file) {
@@ -89,8 +113,10 @@ unsigned CheckWritable(const char* path) {
   return 0;
 }
 
-// "folder/.name.XXXXXX" for "folder/name"; false when it does not fit.
-bool MakeTemporaryName(const char* finalPath, unsigned long long seed) {
+// "folder/.name.XXXXXX" for "folder/name" into temporaryPath; false when it
+// does not fit.
+bool MakeTemporaryName(const char* finalPath, unsigned long long seed,
+                       char (&temporaryPath)[512]) {
   static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::size_t folderLength = 0;
   std::size_t length = 0;
@@ -140,51 +166,72 @@ unsigned OpenNativeFile(const char* path, NativeOpenMode mode, NativeFile& file)
   return 0;
 }
 
-unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file) {
+// Windows makes no file without a name: every temporary file is named.
+unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file, TemporaryKind) {
   file = NativeFile{};
   if (unsigned error = CheckWritable(finalPath); error != 0) return error;
+  const int slot = FreeTemporarySlot();
+  if (slot < 0) return kErrorTooManyOpenFiles;
+  TemporaryNote& note = temporaries[slot];
   LARGE_INTEGER now = {};
   QueryPerformanceCounter(&now);
   unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) ^
                             (static_cast<unsigned long long>(GetCurrentProcessId()) << 20);
+  EndingHold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!MakeTemporaryName(finalPath, seed)) return kErrorPathNotFound;
+    if (!MakeTemporaryName(finalPath, seed, note.path)) return kErrorPathNotFound;
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    HANDLE handle = CreateFileA(temporaryPath, GENERIC_WRITE,
+    HANDLE handle = CreateFileA(note.path, GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      return ErrorNumber(error, temporaryPath);
+      return ErrorNumber(error, note.path);
     }
     BY_HANDLE_FILE_INFORMATION info = {};
     GetFileInformationByHandle(handle, &info);
     NoteIdentity(handle, info, file);
     file.temporary = true;
-    InterlockedExchange(&temporaryExists, 1);
+    file.slot = slot;
+    note.inUse = true;
+    InterlockedExchange(&note.named, 1);
     return 0;
   }
   return kErrorDeviceFailure;
 }
 
-unsigned ReplaceWithNativeTemporary(NativeFile& file, const char* finalPath) {
+unsigned ReleaseNativeTemporary(NativeFile& file, const char*) {
   HANDLE handle = HandleOf(file);
+  file.handle = -1;
+  if (handle == INVALID_HANDLE_VALUE || CloseHandle(handle)) return 0;
+  unsigned error = ErrorNumber(GetLastError(), "");
+  DropTemporary(file.slot);
   file = NativeFile{};
+  return error;
+}
+
+unsigned PlaceNativeTemporary(NativeFile& file, const char* finalPath) {
+  const int slot = file.slot;
+  file = NativeFile{};
+  TemporaryNote& note = temporaries[slot];
   unsigned error = 0;
-  if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
-    error = ErrorNumber(GetLastError(), "");
+  {
+    EndingHold hold;
+    if (MoveFileExA(note.path, finalPath, MOVEFILE_REPLACE_EXISTING)) {
+      InterlockedExchange(&note.named, 0);
+    } else {
+      error = ErrorNumber(GetLastError(), finalPath);
+    }
   }
-  if (error == 0 && !MoveFileExA(temporaryPath, finalPath, MOVEFILE_REPLACE_EXISTING)) {
-    error = ErrorNumber(GetLastError(), finalPath);
-  }
-  if (error != 0) DeleteFileA(temporaryPath);
-  InterlockedExchange(&temporaryExists, 0);
+  DropTemporary(slot);
   return error;
 }
 
 void RemoveNativeTemporaryNow() {
-  if (InterlockedExchange(&temporaryExists, 0) != 0) DeleteFileA(temporaryPath);
+  for (TemporaryNote& note : temporaries) {
+    if (InterlockedExchange(&note.named, 0) != 0) DeleteFileA(note.path);
+  }
 }
 
 bool NativeFileIdentity(const char* path, std::uint64_t& device,
@@ -236,12 +283,15 @@ unsigned WriteNativeFile(NativeFile& file, const char* bytes, std::size_t count)
 
 unsigned CloseNativeFile(NativeFile& file) {
   HANDLE handle = HandleOf(file);
-  bool temporary = file.temporary;
+  const int slot = file.temporary ? file.slot : -1;
   file = NativeFile{};
-  if (handle == INVALID_HANDLE_VALUE) return 0;
-  BOOL closed = CloseHandle(handle);
-  DWORD error = GetLastError();
-  if (temporary) RemoveNativeTemporaryNow();
+  BOOL closed = TRUE;
+  DWORD error = 0;
+  if (handle != INVALID_HANDLE_VALUE) {
+    closed = CloseHandle(handle);
+    error = GetLastError();
+  }
+  DropTemporary(slot);
   if (!closed) return ErrorNumber(error, "");
   return 0;
 }

@@ -60,6 +60,7 @@ void ErrorStop(int n, const StopContext& context, std::source_location where) {
 }
 
 void BreakStop() {
+  StopWaitingForConsoleOutput();
   breakRequested = 0;
   DropWaitingConsoleInput();
   DiscardWaitingKeys();

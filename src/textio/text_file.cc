@@ -6,6 +6,7 @@
 
 #include "textio/checked_write.h"
 #include "textio/console.h"
+#include "textio/ending_signals.h"
 #include "textio/keyboard_line.h"
 #include "textio/number_syntax.h"
 #include "textio/program_stop.h"
@@ -303,25 +304,95 @@ void OpenCreate(TextFile& file) {
   OpenWith(file, TextFileMode::kWriting, OpenNative(NativeOpenMode::kCreate));
 }
 
-void OpenReplacement(TextFile& file) {
-  OpenWith(file, TextFileMode::kWriting, CreateNativeTemporary);
+void OpenReplacement(TextFile& file, TemporaryKind kind) {
+  OpenWith(file, TextFileMode::kWriting, [kind](const char* path, NativeFile& native) {
+    return CreateNativeTemporary(path, native, kind);
+  });
+}
+
+namespace {
+
+bool IsReplacement(const TextFile& file) {
+  return file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kWriting &&
+         file.native.temporary;
+}
+
+void MarkClosed(TextFile& file) {
+  file.mode = TextFileMode::kClosed;
+  file.position = file.fill = 0;
+}
+
+// Every replacement of files not yet in place is removed.
+void DropReplacements(std::span<TextFile* const> files) {
+  for (TextFile* file : files) {
+    if (IsReplacement(*file)) Release(*file);
+  }
+}
+
+// Puts completionLine and a line end in ConsoleOut's buffer, without
+// showing them.
+void QueueConsoleLine(std::string_view line) {
+  TextFile& out = ConsoleOut;
+  if (line.size() + 2 > out.capacity - out.fill) {
+    line = line.substr(0, out.capacity - out.fill - 2);
+  }
+  std::memcpy(out.buffer + out.fill, line.data(), line.size());
+  out.fill += line.size();
+  out.buffer[out.fill++] = kCr;
+  out.buffer[out.fill++] = kLf;
+}
+
+}  // namespace
+
+void CommitFiles(std::span<TextFile* const> files, std::string_view completionLine) {
+  for (TextFile* file : files) {
+    if (!IsReplacement(*file)) {
+      CloseFile(*file);
+    } else if (file->fill > 0) {
+      PassBuffer(*file);
+    }
+  }
+  if (pendingIoError != 0) {
+    DropReplacements(files);
+    return;
+  }
+  for (TextFile* file : files) {
+    if (!IsReplacement(*file)) continue;
+    unsigned error = ReleaseNativeTemporary(file->native, PathText(*file).text);
+    if (error != 0) {
+      StoreError(*file, error);
+      MarkClosed(*file);
+      DropReplacements(files);
+      return;
+    }
+  }
+  // What the console holds goes out first: nothing waits while the signals
+  // are held.
+  FinishWrite(ConsoleOut);
+  bool queued = false;
+  {
+    EndingHold hold;
+    for (TextFile* file : files) {
+      if (!IsReplacement(*file)) continue;
+      unsigned error = PlaceNativeTemporary(file->native, PathText(*file).text);
+      MarkClosed(*file);
+      if (error != 0) {
+        StoreError(*file, error);
+        break;
+      }
+    }
+    if (pendingIoError == 0 && !completionLine.empty()) {
+      QueueConsoleLine(completionLine);
+      queued = true;
+    }
+  }
+  DropReplacements(files);
+  if (queued) FinishWriteGeneral(ConsoleOut);
 }
 
 void CommitFile(TextFile& file) {
-  if (file.mode != TextFileMode::kWriting || !file.native.temporary) {
-    CloseFile(file);
-    return;
-  }
-  if (file.fill > 0) PassBuffer(file);
-  if (pendingIoError != 0) {
-    Release(file);  // removes the temporary file
-    return;
-  }
-  PathText path(file);
-  unsigned error = ReplaceWithNativeTemporary(file.native, path.text);
-  file.mode = TextFileMode::kClosed;
-  file.position = file.fill = 0;
-  if (error != 0) StoreError(file, error);
+  TextFile* const files[] = {&file};
+  CommitFiles(files, {});
 }
 
 bool IsFileAtPath(const TextFile& file, std::string_view path) {

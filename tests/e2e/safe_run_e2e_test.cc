@@ -113,16 +113,39 @@ TEST_F(SafeRunTest, FailedRunKeepsTheLastGoodOutput) {
     EXPECT_EQ(folder_.Files("sortie"), (Files{{"demo.smi", good}}));
   }
 
+  // A symbolic link at the output path is replaced, wherever it points: a
+  // file, a folder, itself or nothing.
   folder_.Write("entree/demo.frm", frames);
   folder_.Write("elsewhere.smi", "not the output");
-  unlink(folder_.At("sortie/demo.smi").c_str());
-  ASSERT_EQ(symlink("../elsewhere.smi", folder_.At("sortie/demo.smi").c_str()), 0);
-  EXPECT_EQ(Run("demo\r\n\r\n").exitCode, 0);
-  struct stat info = {};
-  ASSERT_EQ(lstat(folder_.At("sortie/demo.smi").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_EQ(folder_.Read("sortie/demo.smi"), good);
-  EXPECT_EQ(folder_.Read("elsewhere.smi"), "not the output");
+  folder_.MakeFolder("folder");
+  for (const char* target : {"../elsewhere.smi", "../folder", "demo.smi", "../none"}) {
+    SCOPED_TRACE(target);
+    unlink(folder_.At("sortie/demo.smi").c_str());
+    ASSERT_EQ(symlink(target, folder_.At("sortie/demo.smi").c_str()), 0);
+    EXPECT_EQ(Run("demo\r\n\r\n").exitCode, 0);
+    struct stat info = {};
+    ASSERT_EQ(lstat(folder_.At("sortie/demo.smi").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(folder_.Files("sortie"), (Files{{"demo.smi", good}}));
+    EXPECT_EQ(folder_.Read("elsewhere.smi"), "not the output");
+    EXPECT_EQ(folder_.Files("folder"), Files{});
+  }
+}
+
+// Nothing large lives on the stack: a complete run under a 64 KiB stack.
+TEST_F(SafeRunTest, SmallStack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own frames need more stack";
+#endif
+  const std::string good = GoodOutput();
+  folder_.Write("sortie/demo.smi", "previous");
+  ProgramRun run = Run("demo\r\n\r\n", [] {
+    Bounded();
+    struct rlimit limit = {64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_STACK, &limit);
+  });
+  EXPECT_EQ(run.exitCode, 0) << run.console;
+  EXPECT_EQ(folder_.Files("sortie"), (Files{{"demo.smi", good}}));
 }
 
 // An output path that names one of the run's inputs, whatever the path,

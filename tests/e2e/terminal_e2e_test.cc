@@ -318,6 +318,12 @@ struct StopFolder {
     EXPECT_EQ(term.screen().find("Runtime error"), std::string::npos) << term.screen();
   }
 
+  // True when the process holds a file of sortie/ open: its output, which
+  // may have no name yet.
+  bool WritesOutput(pid_t process) const {
+    return HoldsFileOpen(process, folder_.At("sortie/"));
+  }
+
   void ExpectOutputKept() {
     EXPECT_EQ(folder_.Files("sortie"), (Files{{"demo.smi", kPrevious}}));
   }
@@ -458,25 +464,95 @@ TEST(TerminalStops, EndingSignalsWhileBusy) {
     Terminal term(t.folder_.path(), WrappedWith("", "> console"));
     Clock::time_point deadline = Clock::now() + kPatience;
     term.Type("demo\r");
-    // Busy once the temporary output exists.
-    bool busy = false;
-    while (!busy && Clock::now() < deadline) {
-      for (const auto& [name, bytes] : t.folder_.Files("sortie")) {
-        if (name.rfind(".demo.smi.", 0) == 0) busy = true;
-      }
+    // The program's own group is the terminal's foreground while it runs;
+    // busy once it writes its output.
+    pid_t program = -1;
+    while (Clock::now() < deadline &&
+           !t.WritesOutput(program = tcgetpgrp(term.master()))) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(busy);
+    ASSERT_TRUE(t.WritesOutput(program));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    // The program's own group is the terminal's foreground while it runs.
-    pid_t program = tcgetpgrp(term.master());
-    ASSERT_GT(program, 0);
     kill(-program, signalNumber);
     EXPECT_EQ(term.WaitExit(), 128 + signalNumber);
     std::string console = t.folder_.Read("console");
     EXPECT_NE(console.find("nombre de frame par seconde de la video :  2.5000000000E+01\r\n"),
               std::string::npos)
         << console;
+    t.ExpectOutputKept();
+    t.ExpectSettingsRestored();
+  }
+}
+
+// --- Standard output stalled ---------------------------------------------
+//
+// Standard output is a pipe whose reader never reads, and the song shows
+// more than the pipe and the held console output take: the program waits
+// in a write to it. The break (on its first press) and every ending signal
+// (sent once) still end it at once, with the output kept and the terminal's
+// settings given back.
+
+// A song of many one-syllable lines, whose progress lines fill the pipe.
+void WriteLongSong(const WorkFolder& folder, int lines) {
+  std::string caption = "25\r\n";
+  std::string frames;
+  for (int i = 0; i < lines; ++i) {
+    caption += "&la\r\n";
+    frames += std::to_string(10 * i + 10) + " " + std::to_string(10 * i + 15) + "\r\n";
+  }
+  folder.Write("entree/demo.txt", caption);
+  folder.Write("entree/demo.frm", frames);
+}
+
+// The program, with the song's name, writing into the pipe "stall" that a
+// background job opens and never reads.
+std::string StalledOutputCommand() {
+  return "set -m; stty -g > before; mkfifo stall; sleep 60 < stall & reader=$!; "
+         "'" VORNA_PROGRAM "' demo > stall; code=$?; kill $reader; "
+         "stty -g > after; exit $code";
+}
+
+// True when the process waits in a write to its standard output.
+bool WaitsWritingStandardOutput(pid_t process) {
+  std::ifstream syscall("/proc/" + std::to_string(process) + "/syscall");
+  std::string number, fd;
+  syscall >> number >> fd;
+  return number == "1" && fd == "0x1";
+}
+
+TEST(TerminalStalledOutput, BreakAndEndingSignalsEndTheProgram) {
+  struct Case {
+    const char* what;
+    int signalNumber;  // 0: the break key, typed once
+  } cases[] = {
+      {"break", 0},
+      {"SIGTERM", SIGTERM},
+      {"SIGHUP", SIGHUP},
+      {"SIGQUIT", SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StopFolder t;
+    WriteLongSong(t.folder_, 20000);
+    Terminal term(t.folder_.path(), StalledOutputCommand());
+    ASSERT_TRUE(term.started());
+    Clock::time_point deadline = Clock::now() + kPatience;
+    pid_t program = -1;
+    while (Clock::now() < deadline &&
+           !WaitsWritingStandardOutput(program = tcgetpgrp(term.master()))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(WaitsWritingStandardOutput(program));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitsWritingStandardOutput(program));
+    Clock::time_point sent = Clock::now();
+    if (c.signalNumber == 0) {
+      term.Type("\x03");
+    } else {
+      kill(-program, c.signalNumber);
+    }
+    EXPECT_EQ(term.WaitExit(), c.signalNumber == 0 ? 255 : 128 + c.signalNumber);
+    EXPECT_LT(Clock::now() - sent, kBlink);
     t.ExpectOutputKept();
     t.ExpectSettingsRestored();
   }

@@ -5,6 +5,7 @@
 #include "sami/document_frame.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <functional>
@@ -25,12 +26,11 @@ class DocumentFrameTest : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(chdir(savedFolder_), 0); }
 
-  // The temporary file of the output being written, by its name in sortie/.
-  std::string TemporaryOf(const std::string& name) const {
-    for (const auto& [entry, bytes] : folder_.Files("sortie")) {
-      if (entry.rfind("." + name + ".", 0) == 0) return "sortie/" + entry;
-    }
-    return "";
+  // Links path to the temporary file of the output being written (it may
+  // have no name of its own).
+  static bool LinkToTemporary(const TextFile& out, const char* path) {
+    const std::string open = "/proc/self/fd/" + std::to_string(out.native.handle);
+    return linkat(AT_FDCWD, open.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0;
   }
 
   WorkFolder folder_;
@@ -58,9 +58,11 @@ TEST_F(DocumentFrameTest, InputThatIsTheOutputIsRefused) {
     OpenReplacement(out);
     ASSERT_EQ(TakeIoError(), 0u);
     WriteText(out, "written so far");
-    const std::string target = c.toTemporary ? TemporaryOf("k.smi") : "sortie/k.smi";
-    ASSERT_FALSE(target.empty());
-    ASSERT_EQ(link(target.c_str(), c.input), 0);
+    if (c.toTemporary) {
+      ASSERT_TRUE(LinkToTemporary(out, c.input));
+    } else {
+      ASSERT_EQ(link("sortie/k.smi", c.input), 0);
+    }
     int exitCode = -1;
     try {
       c.copy(out);

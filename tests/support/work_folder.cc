@@ -376,3 +376,16 @@ std::vector<std::string> SplitLines(std::string_view text) {
   }
   return lines;
 }
+
+#ifndef _WIN32
+bool HoldsFileOpen(int process, const std::string& pathStart) {
+  if (process <= 0) return false;
+  std::error_code error;
+  const fs::path open = "/proc/" + std::to_string(process) + "/fd";
+  for (const auto& entry : fs::directory_iterator(open, error)) {
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (target.rfind(pathStart, 0) == 0) return true;
+  }
+  return false;
+}
+#endif

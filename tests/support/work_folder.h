@@ -94,6 +94,13 @@ ProgramRun RunStopIn(const WorkFolder& folder, std::string_view keyboard,
 // The bytes of the previous output that RunStopIn puts in place.
 constexpr char kPreviousOutput[] = "<SAMI>the last complete output</SAMI>\r\n";
 
+#ifndef _WIN32
+// True when the process holds a file open whose path begins with
+// pathStart (read from /proc): a file being written, even one that has no
+// name yet.
+bool HoldsFileOpen(int process, const std::string& pathStart);
+#endif
+
 // The console text cut at CR LF; a last line without CR LF is kept too.
 std::vector<std::string> SplitLines(std::string_view text);
 

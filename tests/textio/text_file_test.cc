@@ -600,7 +600,8 @@ TEST_F(TextFileTest, FullDiskGives101) {
 #ifndef _WIN32  // links and the POSIX file identity
 // A replacement is written aside: the file at its path stays as it was
 // until CommitFile, and every other way of closing it removes what was
-// written.
+// written. On Linux the file aside has no name; a named one lies beside the
+// path.
 TEST_F(TextFileTest, ReplacementTakesThePlaceOnlyWhenCommitted) {
   using Files = std::map<std::string, std::string>;
   folder_.MakeFolder("sortie");
@@ -615,43 +616,104 @@ TEST_F(TextFileTest, ReplacementTakesThePlaceOnlyWhenCommitted) {
       {"another open", [](TextFile& f) { OpenReplacement(f); CloseFile(f); }, false},
       {"destruction", [](TextFile&) {}, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.ending);
-    folder_.Write("sortie/out.smi", "old");
-    {
-      TextFile out;
-      AssignPath(out, "sortie/out.smi");
-      OpenReplacement(out);
-      ASSERT_EQ(TakeIoError(), 0u);
-      WriteText(out, block);
-      OpenAppend(out);
-      WriteLineEnd(out);
-      EXPECT_EQ(TakeIoError(), 0u);
-      Files during = folder_.Files("sortie");
-      ASSERT_EQ(during.size(), 2u);
-      EXPECT_EQ(during["out.smi"], "old");
-      EXPECT_EQ(during.begin()->first.rfind(".out.smi.", 0), 0u) << during.begin()->first;
-      // The bytes wait in the disk block, far from full.
-      EXPECT_EQ(during.begin()->second, "");
-      c.end(out);
-      EXPECT_EQ(TakeIoError(), 0u);
+  for (TemporaryKind kind : {TemporaryKind::kUnnamedWherePossible, TemporaryKind::kNamed}) {
+    const bool named = kind == TemporaryKind::kNamed;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.ending) + (named ? ", named" : ", unnamed"));
+      folder_.Write("sortie/out.smi", "old");
+      {
+        TextFile out;
+        AssignPath(out, "sortie/out.smi");
+        OpenReplacement(out, kind);
+        ASSERT_EQ(TakeIoError(), 0u);
+        WriteText(out, block);
+        OpenAppend(out);
+        WriteLineEnd(out);
+        EXPECT_EQ(TakeIoError(), 0u);
+        Files during = folder_.Files("sortie");
+        ASSERT_EQ(during.size(), named ? 2u : 1u);
+        EXPECT_EQ(during["out.smi"], "old");
+        if (named) {
+          EXPECT_EQ(during.begin()->first.rfind(".out.smi.", 0), 0u) << during.begin()->first;
+          // The bytes wait in the disk block, far from full.
+          EXPECT_EQ(during.begin()->second, "");
+        }
+        c.end(out);
+        EXPECT_EQ(TakeIoError(), 0u);
+      }
+      EXPECT_EQ(folder_.Files("sortie"),
+                (Files{{"out.smi", c.replaced ? block + "\r\n" : "old"}}));
     }
-    EXPECT_EQ(folder_.Files("sortie"),
-              (Files{{"out.smi", c.replaced ? block + "\r\n" : "old"}}));
   }
 
-  // A symbolic link at the path is replaced, its target left alone.
+  // A symbolic link at the path is replaced wherever it points (a file, a
+  // folder, itself, nothing), never followed; its target is left alone.
   folder_.Write("target", "target");
-  unlink("sortie/out.smi");
-  ASSERT_EQ(symlink("../target", "sortie/out.smi"), 0);
-  TextFile out;
-  AssignPath(out, "sortie/out.smi");
-  OpenReplacement(out);
-  WriteText(out, "new");
-  CommitFile(out);
+  folder_.MakeFolder("folder");
+  for (const char* target : {"../target", "../folder", "out.smi", "../none"}) {
+    SCOPED_TRACE(target);
+    unlink("sortie/out.smi");
+    ASSERT_EQ(symlink(target, "sortie/out.smi"), 0);
+    TextFile out;
+    AssignPath(out, "sortie/out.smi");
+    OpenReplacement(out);
+    ASSERT_EQ(TakeIoError(), 0u);
+    WriteText(out, "new");
+    CommitFile(out);
+    EXPECT_EQ(TakeIoError(), 0u);
+    EXPECT_EQ(folder_.Read("target"), "target");
+    EXPECT_EQ(folder_.Files("folder"), Files{});
+    EXPECT_EQ(folder_.Files("sortie"), (Files{{"out.smi", "new"}}));
+  }
+}
+
+// Several replacements committed together, with the line that says so.
+TEST_F(TextFileTest, CommitFilesPutsEveryReplacementInPlace) {
+  using Files = std::map<std::string, std::string>;
+  console_.Rebind("");
+  folder_.MakeFolder("sortie");
+  folder_.Write("sortie/a.smi", "old a");
+  TextFile a, b;
+  AssignPath(a, "sortie/a.smi");
+  AssignPath(b, "sortie/b.ass");
+  OpenReplacement(a);
+  OpenReplacement(b, TemporaryKind::kNamed);
+  ASSERT_EQ(TakeIoError(), 0u);
+  WriteText(a, "new a");
+  WriteText(b, "new b");
+  WriteText(ConsoleOut, "waiting ");
+  TextFile* const files[] = {&a, &b};
+  CommitFiles(files, "  ** done");
   EXPECT_EQ(TakeIoError(), 0u);
-  EXPECT_EQ(folder_.Read("target"), "target");
-  EXPECT_EQ(folder_.Files("sortie"), (Files{{"out.smi", "new"}}));
+  EXPECT_EQ(folder_.Files("sortie"), (Files{{"a.smi", "new a"}, {"b.ass", "new b"}}));
+  EXPECT_EQ(console_.Screen(), "waiting   ** done\r\n");
+  EXPECT_EQ(a.mode, TextFileMode::kClosed);
+
+  // A rename that fails (a folder at the second path, made after its
+  // check): the first is in place, the second removed, no line shown.
+  OpenReplacement(a);
+  OpenReplacement(b);
+  ASSERT_EQ(TakeIoError(), 0u);
+  WriteText(a, "newer a");
+  unlink("sortie/b.ass");
+  folder_.MakeFolder("sortie/b.ass/inside");
+  CommitFiles(files, "  ** done again");
+  EXPECT_EQ(TakeIoError(), kErrorAccessDenied);
+  EXPECT_EQ(folder_.Files("sortie"), (Files{{"a.smi", "newer a"}, {"b.ass", "<folder>"}}));
+  EXPECT_EQ(console_.Screen(), "waiting   ** done\r\n");
+
+  // A write that fails before: nothing is put in place.
+  folder_.Write("sortie/c.smi", "old c");
+  TextFile c;
+  AssignPath(c, "sortie/c.smi");
+  OpenReplacement(c);
+  WriteText(c, "new c");
+  pendingIoError = kErrorDiskWrite;
+  TextFile* const alone[] = {&c};
+  CommitFiles(alone, "  ** not shown");
+  EXPECT_EQ(TakeIoError(), kErrorDiskWrite);
+  EXPECT_EQ(folder_.Read("sortie/c.smi"), "old c");
+  EXPECT_EQ(folder_.Files("sortie").size(), 3u);
 }
 
 // The same error numbers as a create of the path, and nothing made.
@@ -701,13 +763,9 @@ TEST_F(TextFileTest, FileIdentity) {
   AssignPath(out, "out");
   OpenReplacement(out);
   ASSERT_EQ(TakeIoError(), 0u);
-  std::string temporary;
-  for (const auto& [name, bytes] : folder_.Files(".")) {
-    if (name.rfind(".out.", 0) == 0) temporary = name;
-  }
-  ASSERT_FALSE(temporary.empty());
+  // The temporary file may have no name: it is opened through /proc.
   TextFile again;
-  AssignPath(again, temporary);
+  AssignPath(again, "/proc/self/fd/" + std::to_string(out.native.handle));
   OpenRead(again);
   ASSERT_EQ(TakeIoError(), 0u);
   EXPECT_TRUE(IsSameFile(again, out));

@@ -1,0 +1,23 @@
+#include "textio/ending_signals.h"
+
+#include <windows.h>
+
+namespace {
+
+// The console's control handler runs on a thread of its own; for the close
+// events it takes this lock before it ends the program, so a hold is the
+// lock held by the program's thread (a critical section nests).
+CRITICAL_SECTION& EndingLock() {
+  static CRITICAL_SECTION lock = [] {
+    CRITICAL_SECTION made;
+    InitializeCriticalSection(&made);
+    return made;
+  }();
+  return lock;
+}
+
+}  // namespace
+
+EndingHold::EndingHold() { EnterCriticalSection(&EndingLock()); }
+
+EndingHold::~EndingHold() { LeaveCriticalSection(&EndingLock()); }
