@@ -15,6 +15,13 @@
 
 namespace {
 
+struct KeyCase {
+  const char* name;
+  std::string keys;
+  std::vector<std::string> lines;
+  std::string screen;
+};
+
 // Keys come from a file, the screen is a file of the same folder.
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -46,14 +53,20 @@ class ConsoleTest : public ::testing::Test {
 
   std::string Screen() const { return console_.Screen(); }
 
-  ScopedConsole console_;
-};
+  // Types each case's keys afresh; the lines read and the screen are the
+  // case's.
+  template <std::size_t N>
+  void ExpectEdits(const KeyCase (&cases)[N]) {
+    for (const KeyCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      Type(c.keys);
+      for (const std::string& expected : c.lines) EXPECT_EQ(Line(), expected);
+      EXPECT_EQ(TakeIoError(), 0u);
+      EXPECT_EQ(Screen(), c.screen);
+    }
+  }
 
-struct KeyCase {
-  const char* name;
-  std::string keys;
-  std::vector<std::string> lines;
-  std::string screen;
+  ScopedConsole console_;
 };
 
 TEST_F(ConsoleTest, LineEditing) {
@@ -77,13 +90,7 @@ TEST_F(ConsoleTest, LineEditing) {
       {"LF CR is two Enters", "a\n\rb\r", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
       {"CR CR is two Enters", "\r\r", {"", ""}, "\r\n\r\n"},
   };
-  for (const KeyCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Type(c.keys);
-    for (const std::string& expected : c.lines) EXPECT_EQ(Line(), expected);
-    EXPECT_EQ(TakeIoError(), 0u);
-    EXPECT_EQ(Screen(), c.screen);
-  }
+  ExpectEdits(cases);
 }
 
 // Where keys come in UTF-8, a character is a whole UTF-8 sequence for
@@ -109,13 +116,7 @@ TEST_F(ConsoleTest, LineEditingInUtf8Characters) {
       {"three bytes past the cap", k124 + "\xE2\x82\xAC\r", {k124},
        k124 + "\r\n"},
   };
-  for (const KeyCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Type(c.keys);
-    for (const std::string& expected : c.lines) EXPECT_EQ(Line(), expected);
-    EXPECT_EQ(TakeIoError(), 0u);
-    EXPECT_EQ(Screen(), c.screen);
-  }
+  ExpectEdits(cases);
 }
 
 TEST_F(ConsoleTest, EndOfInputGivesOneEmptyLineThenBreaks) {
