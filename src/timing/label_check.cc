@@ -29,10 +29,6 @@ std::string ComparableLabelText(std::string_view text) {
   return utf8.substr(begin, utf8.find_last_not_of(' ') + 1 - begin);
 }
 
-Piece LinePiece(std::int64_t line) {
-  return Piece::Number(static_cast<std::int32_t>(line));
-}
-
 }  // namespace
 
 std::vector<LabelMismatch> FindLabelMismatches(const LabelTrack& track,
@@ -66,16 +62,16 @@ void ShowLabelTextNotices(const LabelTrack& track, const CaptionText& caption,
     const std::string labelShown = ShownText(m.labelText);
     const std::string syllableShown = ShownText(m.syllableText);
     WriteLineChecked(ConsoleOut,
-                     {" ** Attention : la ligne ", LinePiece(m.labelLine), " de \"",
+                     {" ** Attention : la ligne ", Piece::Count(m.labelLine), " de \"",
                       labelPath, "\" a le texte \"", std::string_view(labelShown), "\""});
     WriteLineChecked(ConsoleOut,
-                     {"    mais la syllabe qu'il minute (ligne ", LinePiece(m.captionLine),
+                     {"    mais la syllabe qu'il minute (ligne ", Piece::Count(m.captionLine),
                       " du fichier \".txt\") est \"", std::string_view(syllableShown),
                       "\""});
   }
   if (total > 0) {
     WriteLineChecked(ConsoleOut,
-                     {" ** ", LinePiece(total),
+                     {" ** ", Piece::Count(total),
                       " texte(s) de label different de leur syllabe : un \"&\" oublie"
                       " ou en trop decale toutes les syllabes qui suivent"});
   }
