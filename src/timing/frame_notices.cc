@@ -24,7 +24,10 @@ std::int64_t PairsTaken(const CaptionText& caption) {
 std::vector<std::int64_t> FindPairLines(const TextFile& frameFile,
                                         const std::vector<std::int64_t>& wanted) {
   std::vector<std::int64_t> lines(wanted.size(), 0);
-  if (wanted.empty()) return lines;
+  // A frame list with no size when it was opened (a pipe) cannot be read
+  // twice: opening it again would wait for a writer. Its pairs are named
+  // without their lines. (A regular file of size 0 holds no pair.)
+  if (wanted.empty() || frameFile.native.size == 0) return lines;
   std::vector<std::size_t> order(wanted.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(),

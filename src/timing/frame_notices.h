@@ -45,8 +45,9 @@ struct FrameListNotices {
 
 // Looks at the rate, the frames as read (before their conversion) and the
 // caption lines. The lines of the pairs named are found by reading the frame
-// list again, as frameFile was opened, only when a pair is to be named; a
-// failure there is dropped (the lines stay unknown).
+// list again, as frameFile was opened, only when a pair is to be named and
+// the list is a file with a size (not a pipe); a failure there is dropped
+// (the lines stay unknown).
 // REQUIRES: frameTable holds the pairs in file order, unconverted; the
 // caption lines' beginning is set.
 FrameListNotices FindFrameListNotices(const TextFile& frameFile,

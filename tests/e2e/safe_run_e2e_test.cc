@@ -233,6 +233,28 @@ TEST_F(SafeRunTest, FileSizeLimitIsError101) {
   EXPECT_EQ(folder_.Files("sortie"), (Files{{"demo.smi", good}}));
 }
 
+// A frame list that is a pipe is read once: its notices name no line (a
+// second open would wait for a writer that never comes).
+TEST_F(SafeRunTest, FrameListThatIsAPipeGetsItsNotices) {
+  const std::string pairs = folder_.Read("entree/demo.frm") + "900 910\r\n920 930\r\n";
+  unlink(folder_.At("entree/demo.frm").c_str());
+  ASSERT_EQ(mkfifo(folder_.At("entree/demo.frm").c_str(), 0644), 0);
+  std::thread writer([&] {
+    int fd = open(folder_.At("entree/demo.frm").c_str(), O_WRONLY);
+    if (fd < 0) return;
+    if (write(fd, pairs.data(), pairs.size()) < 0) {
+    }
+    close(fd);
+  });
+  ProgramRun run = Run("demo\r\n\r\n");
+  writer.join();
+  EXPECT_EQ(run.exitCode, 0) << run.console;
+  EXPECT_NE(run.console.find(" ** Attention : 2 paires de frame en trop dans le fichier"
+                             " \".frm\" : il manque peut-etre des &"),
+            std::string::npos)
+      << run.console;
+}
+
 // A caption text that grows while the program reads it (a pipe written in
 // pieces) is read once, whole: the frame table is checked against that text
 // and the generator takes no entry the table lacks.
