@@ -1,5 +1,5 @@
 // The rate token reader: ParseReal48 on the input's first 64 bytes as one
-// token, ReadReal48 on the input as a file, and the rate echo.
+// token, rate tokens read from the input as a file, and the rate echo.
 //
 // Properties:
 //  - a token outside the rate syntax is invalid; a token in it whose digits,
@@ -10,9 +10,10 @@
 //    from zero, computed here with integers;
 //  - the echo of every valid value has the 17-character form, and parsed
 //    again gives a value within one unit of the echo's last digit;
-//  - ReadReal48 over a file gives, token by token (at most 64 bytes each),
-//    what ParseReal48 gives for that token, and error 106 with 0 for an
-//    invalid one.
+//  - the tokens of a file (at most 64 bytes each) read as rate tokens give
+//    what ParseReal48 gives for the token, or, for a token with one comma
+//    and no point, for the token with the comma made a point; a token with
+//    more commas, or a comma and a point, is invalid.
 
 #include <cmath>
 #include <cstddef>
@@ -236,6 +237,20 @@ void CheckParse(std::string_view token) {
   }
 }
 
+// What a rate token gives: ParseReal48 on the token, its one comma made the
+// decimal point when it has no point.
+bool ExpectedRate(std::string_view token, Real48& value) {
+  std::size_t comma = token.find(',');
+  if (comma == std::string_view::npos) return ParseReal48(token, value);
+  if (token.find(',', comma + 1) != std::string_view::npos ||
+      token.find('.') != std::string_view::npos) {
+    return false;
+  }
+  std::string pointed(token);
+  pointed[comma] = '.';
+  return ParseReal48(pointed, value);
+}
+
 void CheckFileReads(std::string_view bytes) {
   TextFile file;
   OpenScratchForReading("rates", bytes, file);
@@ -244,10 +259,11 @@ void CheckFileReads(std::string_view bytes) {
   std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   for (std::size_t reads = 0; reads <= bytes.size() + 1; ++reads) {
     while (at < bytes.size() && IsTokenSeparator(static_cast<unsigned char>(bytes[at]))) ++at;
+    BoundedString<64> read;
+    bool got = ReadNumberToken(file, 64, read);
     if (at == bytes.size() || bytes[at] == '\x1A') {
-      Real48 last = ReadReal48(file);
-      if (!Real48IsZero(last) || TakeIoError() != 0) {
-        FuzzFailure("ReadReal48 at the end is not 0 without an error", bytes);
+      if (got || TakeIoError() != 0) {
+        FuzzFailure("a token read at the end of the data", bytes);
       }
       return;
     }
@@ -257,21 +273,17 @@ void CheckFileReads(std::string_view bytes) {
       ++at;
     }
     std::string_view token = bytes.substr(begin, at - begin);
-    Real48 expected;
-    bool valid = ParseReal48(token, expected);
-    Real48 value = ReadReal48(file);
-    unsigned error = TakeIoError();
-    if (!valid) {
-      if (error != kErrorInvalidNumber || !Real48IsZero(value)) {
-        FuzzFailure("ReadReal48 on an invalid token: no error 106 and 0", token);
-      }
-      return;
+    if (!got || read.view() != token) {
+      FuzzFailure("the token read is not the file's next token", token);
     }
-    if (error != 0 || !(value == expected)) {
-      FuzzFailure("ReadReal48 differs from ParseReal48 on the same token", token);
+    Real48 expected;
+    bool valid = ExpectedRate(token, expected);
+    Real48 value;
+    if (ParseRateToken(read.view(), value) != valid || (valid && !(value == expected))) {
+      FuzzFailure("ParseRateToken differs from ParseReal48 on the same token", token);
     }
   }
-  FuzzFailure("ReadReal48 never reaches the end of the data", bytes);
+  FuzzFailure("the reads never reach the end of the data", bytes);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #define VORNA_COMMAND_LINE_H_
 
 // The command line:
-//   vornakelthimbrule [--labels] [NAME]
+//   vornakelthimbrule [--labels] [--rate FPS] [NAME]
 //   vornakelthimbrule --help | -h | --version
 // Options may stand anywhere before "--", which ends them; the first of
 // --help, -h, --version or an unknown option decides. A lone "-" is a name.
@@ -22,6 +22,9 @@ struct CommandLine {
   std::optional<std::string> songName;
   // kRun: sortie/NAME.labels.txt is written beside the SAMI file.
   bool labelTrack = false;
+  // kRun: the answer to the frame rate question, when one was given (a
+  // number above 0, with a point or a decimal comma).
+  std::optional<std::string> rate;
   // kRefuse: one line naming the bad argument, without a line end.
   std::string error;
 };
@@ -30,8 +33,10 @@ struct CommandLine {
 constexpr int kExitBadArguments = 2;
 
 // Reads argv[1] to argv[argc - 1]. A name is refused when there is a second
-// one, when it is longer than kMaxSongNameLength bytes, or when it holds a
-// byte the keyboard cannot type (below 0x20, or 0x7F).
+// one, when it is longer than kMaxSongNameLength bytes, when it holds a byte
+// the keyboard cannot type (below 0x20, or 0x7F), or when it names a folder
+// besides its caption text's (see song_name.h). --rate takes the next
+// argument (or the text after "--rate="), refused when it is no frame rate.
 CommandLine ParseCommandLine(int argc, const char* const argv[]);
 
 // The text of --help, ending with a line end.

@@ -36,5 +36,9 @@ int main(int argc, char* argv[]) {
       break;
   }
   ConsoleSession console(STDIN_FILENO, STDOUT_FILENO);
-  return RunProgram(command.songName, command.labelTrack);
+  RunOptions options;
+  if (command.songName) options.songName = *command.songName;
+  if (command.rate) options.rate = *command.rate;
+  options.labelTrack = command.labelTrack;
+  return RunProgram(options);
 }

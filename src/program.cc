@@ -6,6 +6,7 @@
 #include "karaoke/screen_generator.h"
 #include "sami/document_frame.h"
 #include "sami/sami_writer.h"
+#include "song_name.h"
 #include "stop_report.h"
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
@@ -93,10 +94,10 @@ void OpenLabelOutput(RunState& run) {
   CheckIo();
 }
 
-void BuildTiming(RunState& run) {
+void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ListInit(run.frameTable);
   if (run.timing == TimingSource::kFrameList) {
-    BuildFrameTable(run.frameFile, run.caption, run.frameTable);
+    BuildFrameTable(run.frameFile, run.caption, run.frameTable, givenRate);
     return;
   }
   ReadLabelTrack(run.frameFile, run.labels);
@@ -105,21 +106,20 @@ void BuildTiming(RunState& run) {
   ShowLabelTextNotices(run.labels, run.caption, run.frameFile.path.view());
 }
 
-void RunPhases(RunState& run, std::optional<std::string_view> givenName,
-               bool labelTrack) {
+void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
   ShowBanner();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputFile,
-                               run.baseName, givenName);
+                               run.baseName, options.songName);
   CopyTemplate(run.outputFile);
-  BuildTiming(run);
+  BuildTiming(run, options.rate);
   WriteOutputs(run);
   CloseCaptionText(run.caption);
   CloseFile(run.frameFile);
   CheckIo();
   // The label track is written aside too, from the table and the caption
   // text still in memory.
-  if (labelTrack) {
+  if (options.labelTrack) {
     OpenLabelOutput(run);
     WriteLabelTrack(run.labelFile, run.caption, run.frameTable);
   }
@@ -127,7 +127,7 @@ void RunPhases(RunState& run, std::optional<std::string_view> givenName,
   // paths, all in one step, and only then does the console say they are
   // made: the final wait keeps them whatever ends the program there.
   TextFile* const outputs[] = {&run.outputFile, &run.labelFile};
-  CommitFiles(std::span(outputs, labelTrack ? 2 : 1), "  ** Fichier \"smi\" genere");
+  CommitFiles(std::span(outputs, options.labelTrack ? 2 : 1), "  ** Fichier \"smi\" genere");
   CheckIo();
 }
 
@@ -170,15 +170,26 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("saisir le nom du fichier source (sans extantion) : ");
     ShowPrompt();
     const bool fromCommandLine = givenName.has_value();
+    BoundedString<kMaxKeyboardLine> typed;
     if (givenName) {
       // The echo of a typed line: its characters, then a line end.
-      baseName = *givenName;
-      WriteConsoleLine(baseName.view());
+      typed = *givenName;
+      WriteConsoleLine(typed.view());
       givenName.reset();
     } else {
-      ReadLine(ConsoleIn, baseName);
+      ReadLine(ConsoleIn, typed);
       CheckIo();
     }
+    const SongName song = TakeSongName(typed.view());
+    if (song.verdict != NameVerdict::kName) {
+      // The command line refuses such a name before the dialogue starts.
+      WriteConsoleLine(song.verdict == NameVerdict::kDevice
+                           ? " ** Erreur : ce nom est celui d'un peripherique de Windows"
+                           : " ** Erreur : donnez le nom du morceau sans dossier "
+                             "(entree/NOM.txt s'ecrit NOM)");
+      continue;
+    }
+    baseName = song.name;
     // Only "not found" asks again; any other failure is passed over here
     // and met again by the phase that first reads the file.
     const BoundedString<kMaxPathLength> captionPath = SourcePath("entree/", baseName, ".txt");
@@ -214,16 +225,16 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
   return timing;
 }
 
-int RunProgram(std::optional<std::string_view> givenName, bool labelTrack) {
+int RunProgram(const RunOptions& options) {
   // A name on the command line means a shell or a script: nobody is there
   // to press Enter.
-  const EndWait wait = givenName ? EndWait::kNoWait : EndWait::kWaitForEnter;
+  const EndWait wait = options.songName ? EndWait::kNoWait : EndWait::kWaitForEnter;
   RunState run;
   // After a stop the output's temporary file is removed when run goes out
   // of scope; the file at the output's path is left as it was.
   try {
     try {
-      RunPhases(run, givenName, labelTrack);
+      RunPhases(run, options);
     } catch (const std::bad_alloc&) {
       ErrorStop(kErrorOutOfMemory);
     }

@@ -8,17 +8,25 @@
 #include "textio/bounded_string.h"
 #include "textio/text_file.h"
 
+// What the command line gives the run.
+struct RunOptions {
+  // The answer to the source dialogue's first question. With a name the
+  // program never waits for Enter, and a missing caption text ends the run.
+  std::optional<std::string_view> songName;
+  // The answer to the frame rate question, when it is asked.
+  std::optional<std::string_view> rate;
+  // sortie/NAME.labels.txt is written too, and replaces the file at its
+  // path after the SAMI file.
+  bool labelTrack = false;
+};
+
 // The program: banner, source dialogue, template copy, frame table,
 // generation, closes. Returns the exit code: 0 after a complete run (and
 // only then), 1 after a handled stop, the error number after an error
 // report, 255 after a break. The output replaces sortie/NAME.smi only when
-// the run completes. A given name answers the source dialogue's first
-// question.
+// the run completes, before the completion line and the final wait.
 // REQUIRES: the console is bound (a ConsoleSession, or BindConsole).
-// With labelTrack, sortie/NAME.labels.txt is written too, and replaces the
-// file at its path together with the SAMI file.
-int RunProgram(std::optional<std::string_view> givenName = std::nullopt,
-               bool labelTrack = false);
+int RunProgram(const RunOptions& options = {});
 
 // Writes the start-up banner to ConsoleOut.
 void ShowBanner();
@@ -30,9 +38,11 @@ enum class TimingSource { kFrameList, kLabelTrack };
 // The source dialogue: asks for the base name until the caption text opens
 // (or fails otherwise than "not found"), opens the frame list (or the label
 // track in its place, into frameFile), creates the output's temporary file.
-// A given name is the first answer, shown after the input marker as the
-// keyboard's echo shows a typed one; the questions after it read the
-// keyboard. Does not return when neither the frame list nor the label track
+// A name typed as its caption text's path is taken as the plain name; one
+// that names another folder (or, on Windows, a device) is refused and asked
+// again. A given name is the only answer, shown after the input marker as the
+// keyboard's echo shows a typed one: its missing caption text is the handled
+// stop. Does not return when neither the frame list nor the label track
 // exists or the output path names one of the run's inputs.
 TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
                              TextFile& outputFile, BoundedString<255>& baseName,

@@ -303,12 +303,6 @@ void ExplainHandledStop(LineText& text, const ProgramStop& stop) {
       text.Quoted(c.file) << " est en UTF-16, que le programme ne lit pas";
       text << kNext << "ouvrez-le dans un editeur de texte et enregistrez-le en UTF-8";
       return;
-    case StopKind::kNameRefused:
-      text << kFirst << "le nom ";
-      text.Quoted(c.name) << " n'est pas un nom de morceau";
-      text << kNext << "donnez le nom sans dossier ni extension, par exemple ecole "
-                       "pour entree/ecole.txt";
-      return;
     case StopKind::kInputEnded:
       text << kFirst << "l'entree du clavier s'est terminee avant la reponse attendue"
            << kNext << "donnez le nom et --rate sur la ligne de commande, ou les "
@@ -400,8 +394,6 @@ void WriteConsolePart(const ProgramStop& stop) {
     case StopKind::kUtf16:
       WriteConsoleMessage({" ** Erreur : le fichier \"", c.file.view(), "\" est en UTF-16"});
       WriteConsoleMessage({"    enregistrez-le en UTF-8"});
-      return;
-    case StopKind::kNameRefused:
       return;
   }
 }

@@ -68,8 +68,8 @@ unsigned OpenCaptionText(CaptionText& caption, std::string_view path) {
   return TakeIoError();
 }
 
-BoundedString<64> ReadFirstCaptionToken(CaptionText& caption) {
-  BoundedString<64> token;
+BoundedString<kRateTokenBytes> ReadFirstCaptionToken(CaptionText& caption) {
+  BoundedString<kRateTokenBytes> token;
   if (!caption.loaded) {
     // A caption text that the dialogue could not open is tried once more;
     // its failure counts as "no token".

@@ -64,7 +64,7 @@ unsigned OpenCaptionText(CaptionText& caption, std::string_view path);
 // bytes of the run of bytes above 0x20; empty when the text holds none.
 // Unchecked: a caption text that does not open gives no token (the failure
 // is dropped). A text that opens but cannot be read is the error report.
-BoundedString<64> ReadFirstCaptionToken(CaptionText& caption);
+BoundedString<kRateTokenBytes> ReadFirstCaptionToken(CaptionText& caption);
 
 // Where the caption lines begin: on the line after the one in which the
 // first token ends (the token gave the frame rate), or at the very start of

@@ -79,5 +79,5 @@ void ActOnBreak() {
 }
 
 void HandledStop(StopKind kind, const StopContext& context) {
-  Stop(kind, kind == StopKind::kNameRefused ? 2 : kExitHandledStop, context);
+  Stop(kind, kExitHandledStop, context);
 }

@@ -27,7 +27,6 @@ enum class StopKind {
   kOutputIsInput,       // file: the output, other: the input
   kUtf16,               // file
   kCaptionTextMissing,  // file: the caption text looked for (a given name)
-  kNameRefused,         // name: the name given; exit code 2
 };
 
 // Which limit of the frame table a stop broke.
@@ -48,8 +47,8 @@ struct StopContext {
   std::string_view expected;
   // Error 104 on a file whose open failed and was dropped: that failure.
   unsigned openError = 0;
-  // The other file (kOutputIsInput: the input) and a name (the colour, the
-  // name refused).
+  // The other file (kOutputIsInput: the input) and the unknown colour's
+  // name.
   BoundedString<kMaxPathLength> other;
   BoundedString<kMaxPathLength> name;
   // The caption line concerned: its line in the caption text (from 1).
@@ -104,7 +103,7 @@ constexpr int kErrorInvalidRealOperation = 207;
 // once in every phase.
 void ActOnBreak();
 
-// A handled stop of the given kind, exit code 1 (2 for kNameRefused).
+// A handled stop of the given kind, exit code 1.
 [[noreturn]] void HandledStop(StopKind kind, const StopContext& context = {});
 
 // The report line for error n at the given place, without its line end,

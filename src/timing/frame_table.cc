@@ -15,25 +15,41 @@ namespace {
 
 // The first token of the caption text, if it is a rate; 0 when the text
 // gives none. A failed open, an empty text and a first word that is no rate
-// token all give 0 and never stop the program.
+// (no number, 0 or a negative number) all give 0 and never stop the program.
 Real48 RateFromCaptionText(CaptionText& caption) {
-  BoundedString<64> token = ReadFirstCaptionToken(caption);
+  BoundedString<kRateTokenBytes> token = ReadFirstCaptionToken(caption);
   Real48 rate;
-  if (token.empty() || !ParseReal48(token.view(), rate)) return Real48{};
+  if (!IsFrameRate(token.view(), rate)) return Real48{};
   return rate;
 }
 
-// Asks for the rate on the keyboard, the question line already shown. All
-// of the caption text is then caption text; one that still does not open
-// stops the program here, after the question.
-Real48 RateFromKeyboard(CaptionText& caption) {
+// Asks for the rate, the question line already shown, until the answer is
+// one. The rate given on the command line is the first answer, shown as the
+// keyboard's echo shows a typed one. All of the caption text is then
+// caption text; one that still does not open stops the program here, after
+// the question.
+Real48 RateFromKeyboard(CaptionText& caption,
+                        std::optional<std::string_view> givenRate) {
   BeginCaptionLinesAtStart(caption);
-  ShowPrompt();
-  // A blank line gives no token: the read waits for the next line.
-  Real48 rate = ReadReal48(ConsoleIn);
-  SkipLine(ConsoleIn);
-  CheckIo();
-  return rate;
+  bool answerGiven = givenRate.has_value();
+  const std::string_view given = givenRate.value_or(std::string_view());
+  for (;;) {
+    ShowPrompt();
+    BoundedString<kRateTokenBytes> token;
+    if (answerGiven) {
+      token = given;
+      WriteConsoleLine(given);
+      answerGiven = false;
+    } else {
+      // A blank line gives no token: the read waits for the next line.
+      ReadNumberToken(ConsoleIn, kRateTokenBytes, token);
+      SkipLine(ConsoleIn);
+      CheckIo();
+    }
+    Real48 rate;
+    if (IsFrameRate(token.view(), rate)) return rate;
+    WriteConsoleLine(kRateHint);
+  }
 }
 
 // Reads every pair of the frame list, newest first onto the table.
@@ -98,7 +114,8 @@ void ShowTableBuilt() {
 }  // namespace
 
 void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
-                     FrameTable& frameTable) {
+                     FrameTable& frameTable,
+                     std::optional<std::string_view> givenRate) {
   Real48 framesPerSecond = RateFromCaptionText(caption);
   StopOnUtf16(frameFile);
 
@@ -110,8 +127,14 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
     WriteReal48(ConsoleOut, framesPerSecond, 17);
     WriteLineEnd(ConsoleOut);
     CheckIo();
+    // The caption text's own rate wins; a rate given for it is said unused.
+    if (givenRate) {
+      WriteLineChecked(ConsoleOut, {" ** Attention : --rate ", *givenRate,
+                                    " n'est pas utilise : le fichier \".txt\" "
+                                    "donne la vitesse sur sa premiere ligne"});
+    }
   } else {
-    framesPerSecond = RateFromKeyboard(caption);
+    framesPerSecond = RateFromKeyboard(caption, givenRate);
   }
 
   ListInit(frameTable);
@@ -120,7 +143,6 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
   const FrameListNotices notices =
       FindFrameListNotices(frameFile, caption, frameTable, framesPerSecond);
 
-  // The whole frame list is read before a rate of 0 stops the program here.
   Real48 msPerFrame = Real48Divide(Real48FromInt32(1000), framesPerSecond);
 
   std::int32_t previous = 0;

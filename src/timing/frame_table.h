@@ -2,6 +2,8 @@
 #define VORNA_TIMING_FRAME_TABLE_H_
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string_view>
 
 #include "caption/caption_text.h"
@@ -21,19 +23,22 @@ struct FrameEntry {
 using FrameTable = PointerList<FrameEntry>;
 
 // Reads the frame rate (from the caption text's first token when it is a
-// non-zero rate, else from the keyboard), reads the frame list into
-// frameTable in file order and converts it to milliseconds with
+// rate, a number above 0; else from the keyboard, asked again until the
+// answer is one, givenRate being the first answer), reads the frame list
+// into frameTable in file order and converts it to milliseconds with
 // 1000 / rate in Real48 arithmetic, raising every time that does not exceed
-// the one before it. Leaves frameFile at its end, and sets where the caption
-// lines begin: after the rate's line, or at the start of the caption text
-// when the rate was typed. Stops: I/O errors through CheckIo (106 for a bad typed rate or
-// frame number, with its line and token), 200 for a rate of 0, 203 memory,
-// 205 a product beyond the Real48 range, 207 a time beyond the signed 32-bit
-// range (raising 2147483647 included); 205 and 207 name the pair.
+// the one before it. A rate may have a decimal comma. Leaves frameFile at
+// its end, and sets where the caption lines begin: after the rate's line, or
+// at the start of the caption text when the rate was asked for. Stops: I/O
+// errors through CheckIo (106 for a bad frame number, with its line and
+// token), 203 memory, 205 a product beyond the Real48 range, 207 a time
+// beyond the signed 32-bit range (raising 2147483647 included); 205 and 207
+// name the pair.
 // REQUIRES: frameTable was made empty with ListInit; frameFile is at its
 // start.
 void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
-                     FrameTable& frameTable);
+                     FrameTable& frameTable,
+                     std::optional<std::string_view> givenRate = std::nullopt);
 
 // The same from a label track read in place of the frame list: its times
 // are milliseconds already, so no rate is asked for; a rate that begins the

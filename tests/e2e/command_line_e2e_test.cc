@@ -34,6 +34,14 @@ std::string CompleteRunWithoutWait(const Lines& dialogue) {
   return bytes.substr(0, bytes.size() - 2);
 }
 
+// The run with the notice that --rate 30 is not used, after the rate echo.
+std::string RateUnused(std::string run) {
+  const std::string echo = " 2.5000000000E+01\r\n";
+  return run.insert(run.find(echo) + echo.size(),
+                    " ** Attention : --rate 30 n'est pas utilise : le fichier \".txt\" donne "
+                    "la vitesse sur sa premiere ligne\r\n");
+}
+
 std::string Refused(const std::string& line) {
   return "vornakelthimbrule: " + line +
          "\nTry 'vornakelthimbrule --help' for more information.\n";
@@ -97,6 +105,23 @@ TEST(CommandLineTest, EachKindOfArguments) {
        Refused("song name longer than 126 characters: '" + name127 + "'"), nullptr},
       {"a name the keyboard cannot type", {"de\tmo\n"}, "\r\n", 2, "",
        Refused("song name with a control character: 'de\\x09mo\\x0A'"), nullptr},
+      {"the caption text's path as the name", {"./entree/demo.txt"}, "", 0,
+       CompleteRunWithoutWait(Question("./entree/demo.txt")), "", "demo"},
+      {"a name with another folder", {"../demo"}, "", 2, "",
+       Refused("song name with a folder: '../demo' (give the name of entree/NAME.txt, "
+               "without folder)"),
+       nullptr},
+      {"--rate answers no question when the caption text gives its rate",
+       {"--rate", "30", "demo"}, "", 0, RateUnused(CompleteRunWithoutWait(Question("demo"))),
+       "", "demo"},
+      {"--rate without its value", {"demo", "--rate"}, "", 2, "",
+       Refused("option '--rate' needs a frame rate"), nullptr},
+      {"--rate that is no rate", {"--rate=-25", "demo"}, "", 2, "",
+       Refused("not a frame rate: '-25' (a number above 0, such as 25, 29.97 or 29,97)"),
+       nullptr},
+      {"--rate 0", {"--rate", "0"}, "", 2, "",
+       Refused("not a frame rate: '0' (a number above 0, such as 25, 29.97 or 29,97)"),
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,7 +158,8 @@ TEST(CommandLineTest, UsageText) {
   for (std::string_view code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  255 "}) {
     EXPECT_NE(usage.find(code), std::string_view::npos) << code;
   }
-  EXPECT_EQ(usage.substr(0, usage.find('\n')), "Usage: vornakelthimbrule [NAME]");
+  EXPECT_EQ(usage.substr(0, usage.find('\n')),
+            "Usage: vornakelthimbrule [--labels] [--rate FPS] [NAME]");
 }
 
 }  // namespace

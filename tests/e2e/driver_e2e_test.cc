@@ -86,6 +86,33 @@ TEST_F(DriverTest, PathsBuiltFromTheNameAsTyped) {
   }
 }
 
+// A name typed as its caption text's path is the plain name; a name with
+// another folder is refused and asked again, and nothing outside entree/ is
+// opened for it.
+TEST_F(DriverTest, NamesTypedAsPaths) {
+  WriteDriverSong(folder_, "demo");
+  folder_.Write("demo.txt", OneLineSong().captionText);
+  folder_.Write("demo.frm", OneLineSong().frameList);
+  const std::string refused =
+      " ** Erreur : donnez le nom du morceau sans dossier (entree/NOM.txt s'ecrit NOM)";
+  for (const char* typed : {"entree/demo.txt", "entree/demo", "./entree/demo.txt",
+                            "demo.txt"}) {
+    SCOPED_TRACE(typed);
+    std::remove(folder_.At("sortie/demo.smi").c_str());
+    ProgramRun run = RunProgramIn(folder_, std::string(typed) + "\r\n\r\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(folder_.Read("sortie/demo.smi"), std::string(kTemplate) + kSongBlocks);
+  }
+  ProgramRun run = RunProgramIn(folder_, "../demo\r\nentree/../demo\r\ndemo\r\n\r\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const Lines after = AfterBanner(run);
+  ASSERT_GE(after.size(), 18u);
+  EXPECT_EQ(Lines(after.begin(), after.begin() + 18),
+            Join({Dialogue(), Question("../demo"), {refused}, Question("entree/../demo"),
+                  {refused}, Question("demo")}));
+  EXPECT_EQ(run.errors, "");
+}
+
 TEST_F(DriverTest, MissingFrameListStopsWithoutOutput) {
   folder_.Write("entree/demo.txt", "25\r\n&a\r\n");
   ProgramRun run = RunStopIn(folder_, "demo\r\nanything\r\n", "sortie/demo.smi");

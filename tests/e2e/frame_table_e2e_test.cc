@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,34 @@ TEST_F(FrameTableE2eTest, TypedRate) {
             std::string::npos);
 }
 
+// A decimal comma means what a point means, wherever the rate is written:
+// the output is the one of the rate with a point.
+TEST_F(FrameTableE2eTest, DecimalCommaInItsThreePlaces) {
+  const std::string frames = "30 60\r\n61 90\r\n";
+  Run("29.97\r\n&la &li\r\n", frames, "\r\n");
+  ASSERT_EQ(run_.exitCode, 0);
+  const std::string withPoint = Output();
+  struct Case {
+    const char* what;
+    std::string caption;
+    std::string keyboard;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"on the rate line", "29,97\r\n&la &li\r\n", "x\r\n\r\n", {}},
+      {"at the question", "&la &li\r\n", "x\r\n29,97\r\n\r\n", {}},
+      {"after --rate", "&la &li\r\n", "", {"--rate", "29,97", "x"}},
+      {"after --rate=", "&la &li\r\n", "", {"--rate=29,97", "x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder_->Write("entree/x.txt", c.caption);
+    std::remove(folder_->At("sortie/x.smi").c_str());
+    ProgramRun run = RunProgramIn(*folder_, c.keyboard, c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.console;
+    EXPECT_EQ(Output(), withPoint);
+  }
+}
+
 TEST_F(FrameTableE2eTest, Stops) {
   struct Case {
     const char* name;
@@ -88,10 +117,6 @@ TEST_F(FrameTableE2eTest, Stops) {
     int exitCode;
     Lines shown;  // after the heading's empty line and before the report
   } cases[] = {
-      {"typed decimal comma", "&la\r\n", "10 20\r\n", "29,97\r\n", 106,
-       {"", kHeading, "", kQuestion, "   > 29,97"}},
-      {"typed 0", "&la\r\n", "10 20\r\n", "0\r\n", 200,
-       {"", kHeading, "", kQuestion, "   > 0"}},
       {"frame list not open", "25\r\n&la\r\n", "", "", 104,
        {"", kHeading, "", std::string(kQuestion) + " 2.5000000000E+01"}},
   };

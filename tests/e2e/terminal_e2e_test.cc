@@ -247,7 +247,7 @@ TEST_F(TerminalTest, HelpLeavesTheTerminalAlone) {
   Terminal term(folder_.path(), Wrapped("--help"));
   ASSERT_TRUE(term.started());
   EXPECT_EQ(term.WaitExit(), 0);
-  EXPECT_EQ(term.screen().find("Usage: vornakelthimbrule [NAME]"), 0u) << term.screen();
+  EXPECT_EQ(term.screen().find("Usage: vornakelthimbrule [--labels] [--rate FPS] [NAME]"), 0u) << term.screen();
   EXPECT_EQ(term.screen().find('\x1b'), std::string::npos) << term.screen();
   ExpectSettingsRestored();
 }
@@ -559,3 +559,52 @@ TEST(TerminalStalledOutput, BreakAndEndingSignalsEndTheProgram) {
 }
 
 }  // namespace
+
+// --- The finished file is kept at once ----------------------------------
+//
+// The output is in place when the console says it is made: whatever ends
+// the program at the final wait, sortie/ holds the new output.
+TEST(TerminalEnds, FinalWaitKeepsTheNewOutput) {
+  struct Case {
+    const char* what;
+    int signal;  // 0: Ctrl-C typed
+    int exitCode;
+  } cases[] = {
+      {"Ctrl-C", 0, 255},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP},
+      {"SIGTERM", SIGTERM, 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StopFolder stop;
+    Terminal term(stop.folder_.path(), Wrapped());
+    ASSERT_TRUE(term.WaitFor(kPrompt)) << term.screen();
+    term.Type("demo\r");
+    ASSERT_TRUE(term.WaitFor("  ** Fichier \"smi\" genere")) << term.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string output = stop.folder_.Read("sortie/demo.smi");
+    EXPECT_NE(output, kPrevious);
+    if (c.signal == 0) {
+      term.Type("\x03");
+    } else {
+      pid_t program = tcgetpgrp(term.master());
+      ASSERT_GT(program, 0);
+      kill(-program, c.signal);
+    }
+    EXPECT_EQ(term.WaitExit(), c.exitCode) << term.screen();
+    EXPECT_EQ(stop.folder_.Files("sortie"), (Files{{"demo.smi", output}}));
+    stop.ExpectSettingsRestored();
+  }
+}
+
+// A name on the command line means a shell: on a terminal that never types,
+// the run ends by itself, without a final wait.
+TEST(TerminalEnds, NameOnTheCommandLineNeverWaits) {
+  StopFolder stop;
+  Terminal term(stop.folder_.path(), Wrapped("demo"));
+  ASSERT_TRUE(term.started());
+  EXPECT_EQ(term.WaitExit(), 0) << term.screen();
+  EXPECT_NE(term.screen().find("  ** Fichier \"smi\" genere"), std::string::npos);
+  EXPECT_NE(stop.folder_.Read("sortie/demo.smi"), kPrevious);
+  stop.ExpectSettingsRestored();
+}

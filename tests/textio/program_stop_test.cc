@@ -81,7 +81,6 @@ TEST_F(ProgramStopTest, BreakAndHandledStop) {
   EXPECT_EQ(breakRequested, 0);
 
   EXPECT_EQ(StopOf([] { HandledStop(StopKind::kUtf16); }).exitCode, 1);
-  EXPECT_EQ(StopOf([] { HandledStop(StopKind::kNameRefused); }).exitCode, 2);
   EXPECT_EQ(console_.Screen(), "");
 }
 

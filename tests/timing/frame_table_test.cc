@@ -10,6 +10,7 @@
 
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
+#include "timing/rate_text.h"
 #include "support/error_report.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
@@ -111,7 +112,6 @@ TEST(FrameTableTest, ConversionToStrictlyIncreasingMilliseconds) {
        {{1, 33}, {67, 100}, {1001, 2002}, {33367, 33400}}},
       {"16", "1 2", {{63, 125}}},      // 62.5 rounds away from zero
       {"48", "195 200", {{4063, 4167}}},  // 4062.5 once rounded: 4063
-      {"-25", "10 20\r\n30 40\r\n", {{1, 2}, {3, 4}}},
       {"25", "100 200\r\n50 60\r\n", {{4000, 8000}, {8001, 8002}}},
       {"25", "-5 -3\r\n", {{1, 2}}},
       {"1000", "2147483646 2147483646", {{2147483646, 2147483647}}},
@@ -170,7 +170,9 @@ TEST(FrameTableTest, RateFromTheCaptionText) {
       {"\r\n\r\n  25\r\nla la\r\n", " 2.5000000000E+01", "la la"},
       {"1 2 3 go\r\nla la\r\n", " 1.0000000000E+00", "la la"},
       {"23.976\r\nla la\r\n", " 2.3976000000E+01", "la la"},
-      {"-25\r\nla la\r\n", "-2.5000000000E+01", "la la", kRateNotice},
+      {"29,97\r\nla la\r\n", " 2.9970000000E+01", "la la"},
+      {"23,976 fps\r\nla la\r\n", " 2.3976000000E+01", "la la"},
+      {"0,5\r\nla la\r\n", " 5.0000000000E-01", "la la", kRateNotice},
       {"2.5E1\r\nla la\r\n", " 2.5000000000E+01", "la la"},
       {"25", " 2.5000000000E+01", ""},
       {"25\nla la\n", " 2.5000000000E+01", "la la"},
@@ -194,7 +196,9 @@ TEST(FrameTableTest, NoRateInTheCaptionTextAsksForIt) {
       {"25fps\r\nla la\r\n", "25fps"},
       {"0\r\nla la\r\n", "0"},
       {"la la\r\n", "la la"},
-      {"29,97\r\nla la\r\n", "29,97"},
+      {"-25\r\nla la\r\n", "-25"},
+      {"29,97,5\r\nla la\r\n", "29,97,5"},
+      {"29.9,7\r\nla la\r\n", "29.9,7"},
       {"1E99\r\n", "1E99"},
       {"", ""},
       {"\r\n\r\n", ""},
@@ -218,7 +222,7 @@ TEST(FrameTableTest, TypedRate) {
       {"29.97\r\n", "29.97\r\n", {{334, 667}}},
       {"\r\n25\r\n", "\r\n25\r\n", {{400, 800}}},  // Enter alone: no new marker
       {"  \r\n 25 and more\r\n", "  \r\n 25 and more\r\n", {{400, 800}}},
-      {"-25\r\n", "-25\r\n" + kRateNotice, {{1, 2}}},
+      {"29,97\r\n", "29,97\r\n", {{334, 667}}},
   };
   for (const Case& c : cases) {
     Outcome out = Build({.caption = "la la\r\n", .frames = "10 20\r\n",
@@ -230,21 +234,48 @@ TEST(FrameTableTest, TypedRate) {
   }
 }
 
+// An answer that is no rate asks again, with the line that says what a
+// rate looks like; the given answer comes first.
+TEST(FrameTableTest, AnswerThatIsNoRateAsksAgain) {
+  const std::string again = "\r\n" + std::string(kRateHint) + "\r\n\r\n   > ";
+  struct Case {
+    const char* keyboard;
+    std::optional<std::string_view> given;
+    std::string shown;  // after the first input marker
+  } cases[] = {
+      {"0\r\nvingt\r\n-25\r\n25\r\n", std::nullopt,
+       "0" + again + "vingt" + again + "-25" + again + "25\r\n"},
+      {"25\r\n", "29,97x", "29,97x" + again + "25\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyboard);
+    WorkFolder folder;
+    ScopedConsole console(c.keyboard);
+    CaptionText caption;
+    TextFile frameFile;
+    folder.Write("x.txt", "la la\r\n");
+    folder.Write("x.frm", "10 20\r\n");
+    OpenCaptionText(caption, folder.At("x.txt"));
+    AssignPath(frameFile, folder.At("x.frm"));
+    OpenRead(frameFile);
+    FrameTable table;
+    ListInit(table);
+    BuildFrameTable(frameFile, caption, table, c.given);
+    EXPECT_EQ(console.Screen(), kHead + "\r\n   > " + c.shown + kSuccess);
+    ASSERT_FALSE(ListIsEmpty(table));
+    EXPECT_EQ(table->item->start, 400);
+    delete table->item;
+    ListDropFirst(table);
+  }
+}
+
 TEST(FrameTableTest, Stops) {
-  const std::string asked = kHead + "\r\n   > ";
   struct Case {
     const char* name;
     Inputs inputs;
     int code;
     std::string consoleBefore;  // what is shown before the report
   } cases[] = {
-      {"typed decimal comma",
-       {.caption = "", .frames = "10 20", .keyboard = "29,97\r\n"}, 106,
-       asked + "29,97\r\n"},
-      {"typed 0", {.caption = "", .frames = "10 20", .keyboard = "0\r\n"},
-       200, asked + "0\r\n"},
-      {"typed 0, empty frame list",
-       {.caption = "", .frames = "", .keyboard = "0\r\n"}, 200, asked + "0\r\n"},
       {"bad frame number", {.frames = "10 20\r\n12,5 30\r\n"}, 106,
        kHead + " 2.5000000000E+01\r\n"},
       {"frame list not open", {.frames = std::nullopt}, 104,
