@@ -41,6 +41,50 @@ CommandLine Action(CommandAction action) {
   return line;
 }
 
+// The formats of a --format list, or a refusal naming what is wrong.
+std::optional<CommandLine> ReadFormatList(std::string_view list,
+                                          std::vector<OutputFormat>& formats) {
+  if (list.empty()) return Refusal("empty format list: give one of smi, ass, srt, vtt or all");
+  bool chosen[kOutputFormatCount] = {};
+  std::size_t at = 0;
+  while (at <= list.size()) {
+    std::size_t comma = list.find(',', at);
+    if (comma == std::string_view::npos) comma = list.size();
+    std::string_view name = list.substr(at, comma - at);
+    bool known = name == "all";
+    for (std::size_t f = 0; f < kOutputFormatCount; ++f) {
+      if (known || kOutputFormats[f].name == name) chosen[f] = true;
+      if (kOutputFormats[f].name == name) known = true;
+    }
+    if (name.empty()) return Refusal("empty name in the format list " + Quoted(list));
+    if (!known) {
+      return Refusal("unknown format " + Quoted(name) + ": smi, ass, srt, vtt or all");
+    }
+    at = comma + 1;
+  }
+  formats.clear();
+  for (std::size_t f = 0; f < kOutputFormatCount; ++f) {
+    if (chosen[f]) formats.push_back(kOutputFormats[f].format);
+  }
+  return std::nullopt;
+}
+
+std::optional<CommandLine> ReadClearAfter(std::string_view text,
+                                          std::optional<std::int32_t>& clearAfter) {
+  std::int64_t value = 0;
+  bool whole = !text.empty() && text.size() <= 10;
+  for (char c : text) {
+    if (c < '0' || c > '9') whole = false;
+    if (whole) value = value * 10 + (c - '0');
+  }
+  if (!whole || value > kMaxClearAfter) {
+    return Refusal("--clear-after takes a whole number of milliseconds from 0 to " +
+                   std::to_string(kMaxClearAfter) + ": " + Quoted(text));
+  }
+  clearAfter = static_cast<std::int32_t>(value);
+  return std::nullopt;
+}
+
 bool Typeable(std::string_view name) {
   for (char c : name) {
     if (IsControlByte(static_cast<unsigned char>(c))) return false;
@@ -74,6 +118,7 @@ std::optional<CommandLine> RefusedName(std::string_view name) {
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   std::vector<std::string_view> names;
+  OutputChoice outputs;
   bool optionsEnded = false;
   bool labelTrack = false;
   std::optional<std::string_view> rate;
@@ -81,11 +126,28 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
     std::string_view argument = argv[i];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
       names.push_back(argument);
-    } else if (argument == "--rate") {
-      if (i + 1 == argc) return Refusal("option '--rate' needs a frame rate");
-      rate = argv[++i];
-    } else if (argument.starts_with("--rate=")) {
-      rate = argument.substr(7);
+      continue;
+    }
+    // An option with a value: --name=VALUE, or --name VALUE.
+    std::string_view option = argument.substr(0, argument.find('='));
+    if (option == "--format" || option == "-f" || option == "--clear-after" ||
+        option == "--rate") {
+      std::string_view value;
+      if (option.size() < argument.size()) {
+        value = argument.substr(option.size() + 1);
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        return Refusal("option " + Quoted(option) + " needs a value");
+      }
+      if (option == "--rate") {
+        rate = value;
+        continue;
+      }
+      std::optional<CommandLine> refused =
+          option == "--clear-after" ? ReadClearAfter(value, outputs.clearAfter)
+                                    : ReadFormatList(value, outputs.formats);
+      if (refused) return *refused;
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "--help" || argument == "-h") {
@@ -107,6 +169,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   CommandLine run;
   run.labelTrack = labelTrack;
   if (rate) run.rate = std::string(*rate);
+  run.outputs = outputs;
   if (names.empty()) return run;
   if (names[0].size() > kMaxSongNameLength) {
     return Refusal("song name longer than " + std::to_string(kMaxSongNameLength) +
@@ -121,10 +184,12 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
 }
 
 std::string_view UsageText() {
-  return R"(Usage: vornakelthimbrule [--labels] [--rate FPS] [NAME]
+  return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]
+                        [--labels] [NAME]
        vornakelthimbrule --help | --version
 
-Writes the karaoke caption file sortie/NAME.smi (SAMI) from a caption text
+Writes the karaoke caption file sortie/NAME.smi (SAMI), and on request the
+same karaoke as ASS, SubRip or WebVTT, from a caption text
 whose syllables are marked with '&', its list of frame numbers and a colour
 file, all found in the current folder:
 
@@ -136,7 +201,7 @@ file, all found in the current folder:
                      read in place of a missing frame list: an Audacity
                      label track, one label per syllable, times in seconds
   entree/NAME.int    optional: mark-up inserted at intro points
-  sortie/            where NAME.smi is written
+  sortie/            where NAME.smi (and .ass, .srt, .vtt) is written
 
 The program talks in French on the console. Its first question asks for
 NAME, the base name of the song's files without extension; a NAME given
@@ -151,6 +216,18 @@ Arguments:
                 that starts with '-'
   --rate FPS    the video's frame rate when the caption text gives none
                 (25, 29.97 or 29,97)
+  -f, --format LIST
+                the files to write, a comma-separated list of
+                  smi  SAMI, sortie/NAME.smi (the default)
+                  ass  Advanced SubStation Alpha, sortie/NAME.ass
+                  srt  SubRip, sortie/NAME.srt
+                  vtt  WebVTT, sortie/NAME.vtt
+                or all; each shows the same screens at the same times, and
+                all are put in place together once every one is complete
+  --clear-after MS
+                clear the display MS milliseconds (0 to 86400000) after the
+                last syllable ends, in every file; without it the last
+                screen stays until the video ends (for a song with an outro)
   --labels      also write sortie/NAME.labels.txt, the song's timing as a
                 label track for Audacity (File > Import > Labels)
   -h, --help    show this text and exit

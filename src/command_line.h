@@ -2,16 +2,22 @@
 #define VORNA_COMMAND_LINE_H_
 
 // The command line:
-//   vornakelthimbrule [--labels] [--rate FPS] [NAME]
+//   vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]
+//                     [--labels] [NAME]
 //   vornakelthimbrule --help | -h | --version
 // Options may stand anywhere before "--", which ends them; the first of
-// --help, -h, --version or an unknown option decides. A lone "-" is a name.
+// --help, -h, --version, an unknown option or a bad value decides. A lone
+// "-" is a name. --format (-f) takes a comma-separated list of format
+// names (kOutputFormats) or "all", --clear-after a whole number of
+// milliseconds from 0 to kMaxClearAfter; each as the next argument or
+// after '=' (--format=ass). A later one replaces an earlier one.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "output_format.h"
 #include "textio/limits.h"
 
 enum class CommandAction { kRun, kHelp, kVersion, kRefuse };
@@ -25,12 +31,17 @@ struct CommandLine {
   // kRun: the answer to the frame rate question, when one was given (a
   // number above 0, with a point or a decimal comma).
   std::optional<std::string> rate;
+  // kRun: the files to write.
+  OutputChoice outputs;
   // kRefuse: one line naming the bad argument, without a line end.
   std::string error;
 };
 
 // The exit code after a refusal, as Unix commands have it.
 constexpr int kExitBadArguments = 2;
+
+// A day, in milliseconds.
+constexpr std::int32_t kMaxClearAfter = 86400000;
 
 // Reads argv[1] to argv[argc - 1]. A name is refused when there is a second
 // one, when it is longer than kMaxSongNameLength bytes, when it holds a byte

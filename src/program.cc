@@ -3,9 +3,8 @@
 #include <new>
 
 #include "colour/colour_table.h"
-#include "karaoke/screen_generator.h"
+#include "outputs.h"
 #include "sami/document_frame.h"
-#include "sami/sami_writer.h"
 #include "song_name.h"
 #include "stop_report.h"
 #include "textio/checked_write.h"
@@ -59,7 +58,7 @@ void StopIfOutputIsAnInput(const CaptionText& caption, const TextFile& frameFile
 struct RunState {
   CaptionText caption;
   TextFile frameFile;
-  TextFile outputFile;
+  OutputFiles outputs;
   // sortie/NAME.labels.txt, when it is asked for.
   TextFile labelFile;
   BoundedString<255> baseName;
@@ -67,23 +66,6 @@ struct RunState {
   TimingSource timing = TimingSource::kFrameList;
   LabelTrack labels;
 };
-
-// The screens of the karaoke, written as the SAMI file, then the closing and
-// the console's last report.
-void WriteOutputs(RunState& run) {
-  SamiWriter sami(run.outputFile, run.baseName);
-  KaraokeOptions options;
-  if (run.timing == TimingSource::kLabelTrack) options.timingFile = run.frameFile.path.view();
-  GenerateScreens(run.caption, run.frameTable, options, sami);
-  sami.Finish();
-  // The output's last bytes reach the file system before the console says
-  // the file is made: a full disk met there is the error report, never a
-  // success.
-  FlushFile(run.outputFile);
-  CheckIo();
-  // The end of the last progress line.
-  WriteLineChecked(ConsoleOut, {});
-}
 
 // The label track output is written aside as the SAMI file is, after the
 // same check that it names none of the inputs.
@@ -109,26 +91,29 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
 void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
   ShowBanner();
-  run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputFile,
+  run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName);
-  CopyTemplate(run.outputFile);
+  if (run.outputs.choice.Has(OutputFormat::kSami)) {
+    CopyTemplate(run.outputs.Of(OutputFormat::kSami));
+  }
   BuildTiming(run, options.rate);
-  WriteOutputs(run);
+  WriteOutputs(run.caption, run.frameTable, run.baseName,
+               run.timing == TimingSource::kLabelTrack ? run.frameFile.path.view()
+                                                       : std::string_view(),
+               run.outputs);
   CloseCaptionText(run.caption);
   CloseFile(run.frameFile);
   CheckIo();
   // The label track is written aside too, from the table and the caption
   // text still in memory.
-  if (options.labelTrack) {
+  if (run.outputs.choice.labelTrack) {
     OpenLabelOutput(run);
     WriteLabelTrack(run.labelFile, run.caption, run.frameTable);
   }
   // Only now do the new outputs take the places of the files at their
   // paths, all in one step, and only then does the console say they are
   // made: the final wait keeps them whatever ends the program there.
-  TextFile* const outputs[] = {&run.outputFile, &run.labelFile};
-  CommitFiles(std::span(outputs, options.labelTrack ? 2 : 1), "  ** Fichier \"smi\" genere");
-  CheckIo();
+  CommitOutputs(run.outputs, run.outputs.choice.labelTrack ? &run.labelFile : nullptr);
 }
 
 }  // namespace
@@ -159,7 +144,7 @@ void ShowBanner() {
 }
 
 TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
-                             TextFile& outputFile, BoundedString<255>& baseName,
+                             OutputFiles& outputs, BoundedString<255>& baseName,
                              std::optional<std::string_view> givenName) {
   WriteConsoleLine("");
   WriteConsoleLine("");
@@ -216,12 +201,18 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     context.file = framePath.view();
     HandledStop(StopKind::kFrameListMissing, context);
   }
-  AssignPath(outputFile, SourcePath("sortie/", baseName, ".smi").view());
-  StopIfOutputIsAnInput(caption, frameFile, outputFile, baseName);
-  // The output is written aside and replaces the file at its path only when
-  // the run completes: a run that stops leaves that file as it was.
-  OpenReplacement(outputFile);
-  CheckIo();
+  for (OutputFormat format : outputs.choice.formats) {
+    TextFile& output = outputs.Of(format);
+    const std::string extension = "." + std::string(NameOf(format));
+    AssignPath(output, SourcePath("sortie/", baseName, extension).view());
+    StopIfOutputIsAnInput(caption, frameFile, output, baseName);
+  }
+  // The outputs are written aside and replace the files at their paths only
+  // when the run completes: a run that stops leaves those files as they were.
+  for (OutputFormat format : outputs.choice.formats) {
+    OpenReplacement(outputs.Of(format));
+    CheckIo();
+  }
   return timing;
 }
 
@@ -230,6 +221,7 @@ int RunProgram(const RunOptions& options) {
   // to press Enter.
   const EndWait wait = options.songName ? EndWait::kNoWait : EndWait::kWaitForEnter;
   RunState run;
+  run.outputs.choice = options.outputs;
   // After a stop the output's temporary file is removed when run goes out
   // of scope; the file at the output's path is left as it was.
   try {

@@ -6,6 +6,7 @@
 
 #include "caption/caption_text.h"
 #include "textio/bounded_string.h"
+#include "outputs.h"
 #include "textio/text_file.h"
 
 // What the command line gives the run.
@@ -15,16 +16,17 @@ struct RunOptions {
   std::optional<std::string_view> songName;
   // The answer to the frame rate question, when it is asked.
   std::optional<std::string_view> rate;
-  // sortie/NAME.labels.txt is written too, and replaces the file at its
-  // path after the SAMI file.
-  bool labelTrack = false;
+  // The files to write, and when the display is cleared at the end.
+  OutputChoice outputs;
 };
 
 // The program: banner, source dialogue, template copy, frame table,
 // generation, closes. Returns the exit code: 0 after a complete run (and
 // only then), 1 after a handled stop, the error number after an error
-// report, 255 after a break. The output replaces sortie/NAME.smi only when
-// the run completes, before the completion line and the final wait.
+// report, 255 after a break. The outputs (sortie/NAME.smi, or the files of
+// the formats chosen, and the label track with outputs.labelTrack) replace
+// the files at their paths together, only when the run completes, before
+// the completion line and the final wait.
 // REQUIRES: the console is bound (a ConsoleSession, or BindConsole).
 int RunProgram(const RunOptions& options = {});
 
@@ -37,7 +39,8 @@ enum class TimingSource { kFrameList, kLabelTrack };
 
 // The source dialogue: asks for the base name until the caption text opens
 // (or fails otherwise than "not found"), opens the frame list (or the label
-// track in its place, into frameFile), creates the output's temporary file.
+// track in its place, into frameFile), creates the temporary file of each
+// chosen output.
 // A name typed as its caption text's path is taken as the plain name; one
 // that names another folder (or, on Windows, a device) is refused and asked
 // again. A given name is the only answer, shown after the input marker as the
@@ -45,7 +48,7 @@ enum class TimingSource { kFrameList, kLabelTrack };
 // stop. Does not return when neither the frame list nor the label track
 // exists or the output path names one of the run's inputs.
 TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
-                             TextFile& outputFile, BoundedString<255>& baseName,
+                             OutputFiles& outputs, BoundedString<255>& baseName,
                              std::optional<std::string_view> givenName = std::nullopt);
 
 #endif  // VORNA_PROGRAM_H_

@@ -1,0 +1,126 @@
+#include "formats/ass_writer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr int kPlayResX = 640;
+constexpr int kPlayResY = 480;
+constexpr int kDefaultFontSize = 28;
+constexpr int kLowerMargin = 24;
+
+// "RRGGBB" as ASS's blue-green-red order.
+std::string AssColour(std::string_view rgb) {
+  return std::string(rgb.substr(4, 2)) + std::string(rgb.substr(2, 2)) +
+         std::string(rgb.substr(0, 2));
+}
+
+std::string StyleColour(const std::string& rgb, std::string_view fallback,
+                        std::string_view alpha) {
+  return "&H" + std::string(alpha) + (rgb.empty() ? std::string(fallback) : AssColour(rgb));
+}
+
+// Centiseconds, rounded to the nearest.
+std::int64_t Centiseconds(std::int32_t ms) { return (static_cast<std::int64_t>(ms) + 5) / 10; }
+
+class AssRowVisitor : public RowVisitor {
+ public:
+  explicit AssRowVisitor(std::string& out) : out_(out) {}
+
+  void BeginRun(std::string_view colour) override {
+    if (!colour.empty()) {
+      out_ += "{\\c&H" + AssColour(colour) + "&}";
+    } else if (runs_ > 0) {
+      out_ += "{\\c}";
+    }
+    ++runs_;
+  }
+  void Character(std::string_view utf8, bool leadingBlank) override {
+    if (leadingBlank) {
+      out_ += "\\h";
+    } else if (utf8 == "{" || utf8 == "}") {
+      out_ += "\\";
+      out_ += utf8;
+    } else if (utf8 == "\\") {
+      out_ += "\\\xE2\x81\xA0";
+    } else {
+      out_ += utf8;
+    }
+  }
+  void Style(TextStyle style, bool on) override {
+    static constexpr char kLetters[kTextStyleCount] = {'i', 'b', 'u', 's'};
+    out_ += "{\\";
+    out_ += kLetters[static_cast<int>(style)];
+    out_ += on ? "1}" : "0}";
+  }
+
+ private:
+  std::string& out_;
+  int runs_ = 0;
+};
+
+// A title or a font name on one line of the script: no line end, no comma
+// for the style line.
+std::string OneLine(std::string text, bool noComma) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n' || (noComma && c == ',')) c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+void AssWriter::WriteHeader(const ColourTable&) {
+  const int size = style_.fontSizePixels > 0 ? style_.fontSizePixels : kDefaultFontSize;
+  const int upperMargin = kLowerMargin + size * 5 / 4 + 4;
+  const std::string font =
+      style_.fontFamily.empty() ? std::string("Arial") : OneLine(style_.fontFamily, true);
+  const bool box = !style_.background.empty();
+  const std::string primary = StyleColour(style_.colour, "FFFFFF", "00");
+  const std::string outline = StyleColour(style_.background, "000000", "00");
+  const std::string back = StyleColour(style_.background, "000000", box ? "00" : "80");
+  auto styleLine = [&](std::string_view name, int margin) {
+    return "Style: " + std::string(name) + "," + font + "," + std::to_string(size) + "," +
+           primary + "," + primary + "," + outline + "," + back + "," +
+           (style_.bold ? "-1" : "0") + ",0,0,0,100,100,0,0," + (box ? "3" : "1") +
+           ",2,0,2,10,10," + std::to_string(margin) + ",1\r\n";
+  };
+  std::string header = "[Script Info]\r\nTitle: " + OneLine(style_.title, false) +
+                       "\r\nScriptType: v4.00+\r\nWrapStyle: 0\r\n"
+                       "ScaledBorderAndShadow: yes\r\nPlayResX: " +
+                       std::to_string(kPlayResX) + "\r\nPlayResY: " +
+                       std::to_string(kPlayResY) +
+                       "\r\n\r\n[V4+ Styles]\r\n"
+                       "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
+                       "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, "
+                       "ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+                       "Alignment, MarginL, MarginR, MarginV, Encoding\r\n" +
+                       styleLine("Upper", upperMargin) + styleLine("Lower", kLowerMargin) +
+                       "\r\n[Events]\r\n"
+                       "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
+                       "Effect, Text\r\n";
+  Write(header);
+}
+
+bool AssWriter::RenderRow(const RunRow& row, TextEncoding encoding,
+                          std::string& out) {
+  out.clear();
+  AssRowVisitor visitor(out);
+  return VisitRow(row, encoding, visitor, notices_);
+}
+
+void AssWriter::WriteScreen(const ShownScreen& screen) {
+  const std::int64_t start = Centiseconds(screen.start);
+  const std::int64_t end = Centiseconds(screen.end);
+  if (end <= start) return;
+  const std::string times = ClockTime(start, 1, '.', 2) + "," + ClockTime(end, 1, '.', 2);
+  events_.clear();
+  if (screen.upper != nullptr) {
+    events_ += "Dialogue: 0," + times + ",Upper,,0,0,0,," + *screen.upper + "\r\n";
+  }
+  if (screen.lower != nullptr) {
+    events_ += "Dialogue: 0," + times + ",Lower,,0,0,0,," + *screen.lower + "\r\n";
+  }
+  Write(events_);
+}

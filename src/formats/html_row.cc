@@ -1,0 +1,66 @@
+#include "formats/html_row.h"
+
+namespace {
+
+constexpr std::string_view kStyleNames[kTextStyleCount] = {"i", "b", "u", "s"};
+
+}  // namespace
+
+void HtmlRowVisitor::CloseStyles() {
+  for (int s = kTextStyleCount - 1; s >= 0; --s) {
+    if (styles_[s]) out_ += "</" + std::string(kStyleNames[s]) + ">";
+  }
+}
+
+void HtmlRowVisitor::OpenStyles() {
+  for (int s = 0; s < kTextStyleCount; ++s) {
+    if (styles_[s]) out_ += "<" + std::string(kStyleNames[s]) + ">";
+  }
+}
+
+void HtmlRowVisitor::BeginRun(std::string_view colour) {
+  CloseStyles();
+  if (inColouredRun_) out_ += closeRun_;
+  inColouredRun_ = !colour.empty();
+  if (inColouredRun_) out_ += openRun_(colour);
+  OpenStyles();
+}
+
+void HtmlRowVisitor::Character(std::string_view utf8, bool leadingBlank) {
+  if (leadingBlank) {
+    out_ += "\xC2\xA0";
+  } else if (utf8 == "<") {
+    out_ += "&lt;";
+  } else if (utf8 == ">") {
+    out_ += "&gt;";
+  } else if (utf8 == "&") {
+    out_ += "&amp;";
+  } else {
+    out_ += utf8;
+  }
+}
+
+void HtmlRowVisitor::Style(TextStyle style, bool on) {
+  // Styles end in the reverse order of their start: the ones started after
+  // this one are closed and opened again around its end.
+  const int which = static_cast<int>(style);
+  if (on) {
+    styles_[which] = true;
+    out_ += "<" + std::string(kStyleNames[which]) + ">";
+    return;
+  }
+  for (int s = kTextStyleCount - 1; s > which; --s) {
+    if (styles_[s]) out_ += "</" + std::string(kStyleNames[s]) + ">";
+  }
+  out_ += "</" + std::string(kStyleNames[which]) + ">";
+  styles_[which] = false;
+  for (int s = which + 1; s < kTextStyleCount; ++s) {
+    if (styles_[s]) out_ += "<" + std::string(kStyleNames[s]) + ">";
+  }
+}
+
+void HtmlRowVisitor::EndRow() {
+  CloseStyles();
+  if (inColouredRun_) out_ += closeRun_;
+  inColouredRun_ = false;
+}

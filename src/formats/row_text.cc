@@ -1,0 +1,222 @@
+#include "formats/row_text.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace {
+
+// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep
+// their code points, as browsers read them.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+std::size_t EncodeUtf8(char32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (c >> 12));
+  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
+}
+
+// The length of the well-formed UTF-8 character at text[0], or 0.
+std::size_t Utf8Length(std::string_view text) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = b(0);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+  }
+  // No overlong form, no surrogate, nothing beyond U+10FFFF.
+  if ((lead == 0xE0 && b(1) < 0xA0) || (lead == 0xED && b(1) >= 0xA0) ||
+      (lead == 0xF0 && b(1) < 0x90) || (lead == 0xF4 && b(1) >= 0x90)) {
+    return 0;
+  }
+  return length;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+struct Entity {
+  std::string_view name;  // with its '&' and ';'
+  std::string_view utf8;
+};
+constexpr Entity kEntities[] = {{"&amp;", "&"},  {"&lt;", "<"},
+                                {"&gt;", ">"},   {"&quot;", "\""},
+                                {"&nbsp;", "\xC2\xA0"}};
+
+// The style of a tag's name and what follows it ("i", "/b", " "...), when
+// it is one of the four.
+bool StyleOfTag(std::string_view inside, TextStyle& style, bool& on) {
+  on = true;
+  if (!inside.empty() && inside[0] == '/') {
+    on = false;
+    inside.remove_prefix(1);
+  }
+  while (!inside.empty() && inside.back() == ' ') inside.remove_suffix(1);
+  if (inside.size() != 1) return false;
+  switch (Lower(inside[0])) {
+    case 'i': style = TextStyle::kItalic; return true;
+    case 'b': style = TextStyle::kBold; return true;
+    case 'u': style = TextStyle::kUnderline; return true;
+    case 's': style = TextStyle::kStrikeOut; return true;
+    default: return false;
+  }
+}
+
+struct RowWalk {
+  TextEncoding encoding;
+  RowVisitor& visitor;
+  MarkupNotices& notices;
+  bool styles[kTextStyleCount] = {};
+  bool shown = false;
+  // The run whose colour waits for its first character: a run without
+  // characters is left out.
+  bool runPending = false;
+  std::string_view runColour = {};
+
+  void Character(std::string_view utf8) {
+    if (runPending) {
+      visitor.BeginRun(runColour);
+      runPending = false;
+    }
+    const bool blank = utf8 == " ";
+    visitor.Character(utf8, blank && !shown);
+    if (!blank) shown = true;
+  }
+
+  // A tag at text[at] ('<' then a letter or '/', up to '>'): its length, or
+  // 0 when the '<' is text.
+  std::size_t Tag(std::string_view text, std::size_t at) {
+    if (at + 1 >= text.size() || !(IsAsciiLetter(text[at + 1]) || text[at + 1] == '/')) {
+      return 0;
+    }
+    std::size_t close = text.find('>', at + 1);
+    if (close == std::string_view::npos) return 0;
+    std::string_view inside = text.substr(at + 1, close - at - 1);
+    TextStyle style;
+    bool on;
+    if (StyleOfTag(inside, style, on)) {
+      bool& state = styles[static_cast<int>(style)];
+      if (state != on) {
+        state = on;
+        visitor.Style(style, on);
+      }
+    } else if (notices.firstOtherTag.empty()) {
+      notices.firstOtherTag = std::string(text.substr(at, close - at + 1));
+    }
+    return close - at + 1;
+  }
+
+  void Run(std::string_view text) {
+    char utf8[4];
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const unsigned char c = static_cast<unsigned char>(text[at]);
+      if (c == '<') {
+        if (std::size_t length = Tag(text, at)) {
+          at += length;
+          continue;
+        }
+      } else if (c == '&') {
+        bool entity = false;
+        for (const Entity& e : kEntities) {
+          if (text.compare(at, e.name.size(), e.name) == 0) {
+            Character(e.utf8);
+            at += e.name.size();
+            entity = true;
+            break;
+          }
+        }
+        if (entity) continue;
+      }
+      if (c < 0x20 || c == 0x7F) {
+        Character(" ");
+        ++at;
+      } else if (c < 0x80) {
+        Character(text.substr(at, 1));
+        ++at;
+      } else if (encoding == TextEncoding::kWindows1252) {
+        char32_t code = c < 0xA0 ? kWindows1252High[c - 0x80] : c;
+        Character(std::string_view(utf8, EncodeUtf8(code, utf8)));
+        ++at;
+      } else if (std::size_t length = Utf8Length(text.substr(at))) {
+        Character(text.substr(at, length));
+        at += length;
+      } else {
+        Character(kReplacement);
+        ++at;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+bool VisitRow(const RunRow& row, TextEncoding encoding, RowVisitor& visitor,
+              MarkupNotices& notices) {
+  RowWalk walk{encoding, visitor, notices};
+  for (std::size_t r = 0; r < row.runs.size(); ++r) {
+    walk.runPending = true;
+    walk.runColour = HexColour(row.runs[r].colour);
+    walk.Run(row.RunText(r));
+  }
+  for (int s = kTextStyleCount - 1; s >= 0; --s) {
+    if (walk.styles[s]) visitor.Style(static_cast<TextStyle>(s), false);
+  }
+  return walk.shown;
+}
+
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t length = Utf8Length(bytes.substr(at));
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string_view HexColour(const BoundedString<6>& value) {
+  std::string_view v = value.view();
+  if (v.size() != 6) return {};
+  for (char c : v) {
+    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return {};
+  }
+  return v;
+}
+
+std::string ClockTime(std::int64_t time, int hourDigits, char separator,
+                      int fractionDigits) {
+  if (time < 0) time = 0;
+  const std::int64_t perSecond = fractionDigits == 3 ? 1000 : 100;
+  const std::int64_t fraction = time % perSecond;
+  std::int64_t seconds = time / perSecond;
+  std::string hours = std::to_string(seconds / 3600);
+  if (static_cast<int>(hours.size()) < hourDigits) {
+    hours.insert(0, static_cast<std::size_t>(hourDigits) - hours.size(), '0');
+  }
+  auto two = [](std::int64_t v) {
+    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+  };
+  std::string out = hours + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60) + separator;
+  std::string digits = std::to_string(fraction);
+  out.append(static_cast<std::size_t>(fractionDigits) - digits.size(), '0');
+  return out + digits;
+}

@@ -1,0 +1,60 @@
+#ifndef VORNA_FORMATS_ROW_TEXT_H_
+#define VORNA_FORMATS_ROW_TEXT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "colour/caption_writers.h"
+#include "textio/bounded_string.h"
+
+// How the bytes of a row are to be read: UTF-8 (the caption text was UTF-8
+// throughout) or Windows-1252 (any other text: Latin-1 read as its superset).
+enum class TextEncoding { kUtf8, kWindows1252 };
+
+// The caption mark-up that every format has a form of.
+enum class TextStyle { kItalic, kBold, kUnderline, kStrikeOut };
+constexpr int kTextStyleCount = 4;
+
+// What a format does with the parts of a row. Text comes as UTF-8, one
+// character at a time; a blank in front of every other character of the
+// row is leading. Control characters reach the format as blanks.
+class RowVisitor {
+ public:
+  virtual ~RowVisitor() = default;
+  // A run begins, right before its first character (a run without any is
+  // left out); colour is "RRGGBB" in hexadecimal digits, or empty when the
+  // run has no colour of its own or its colour value is none.
+  virtual void BeginRun(std::string_view colour) = 0;
+  virtual void Character(std::string_view utf8, bool leadingBlank) = 0;
+  virtual void Style(TextStyle style, bool on) = 0;
+};
+
+// The mark-up met in a row that no format but SAMI has: the first such tag
+// of the run, whole ("<font color=red>"), kept for its notice.
+struct MarkupNotices {
+  std::string firstOtherTag;
+};
+
+// Walks a row's runs: tags <i> <b> <u> <s> and their ends (any case) become
+// styles, balanced per row: an end without its start is dropped, and every
+// style still on is ended at the row's end. Every other tag ('<', a letter
+// or '/', up to the next '>') is left out and noted. The entities &amp;
+// &lt; &gt; &quot; &nbsp; are read as their characters. Returns whether the
+// row shows any character other than a blank.
+bool VisitRow(const RunRow& row, TextEncoding encoding, RowVisitor& visitor,
+              MarkupNotices& notices);
+
+// Whether bytes are well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view bytes);
+
+// "RRGGBB" as six hexadecimal digits, or empty for any other value.
+std::string_view HexColour(const BoundedString<6>& value);
+
+// A time in milliseconds as h:mm:ss with the fraction after separator:
+// digits of milliseconds (3) or centiseconds (2, the time given in
+// centiseconds then). hourDigits is the hours' least width.
+std::string ClockTime(std::int64_t time, int hourDigits, char separator,
+                      int fractionDigits);
+
+#endif  // VORNA_FORMATS_ROW_TEXT_H_

@@ -1,0 +1,59 @@
+#include "formats/webvtt_writer.h"
+
+#include <set>
+#include <string>
+
+#include "formats/html_row.h"
+
+namespace {
+
+// The class of a colour: "c" and its six digits in capitals.
+std::string ColourClass(std::string_view colour) {
+  std::string name = "c";
+  for (char c : colour) name += c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+  return name;
+}
+
+std::string ClassTag(std::string_view colour) {
+  return "<c." + ColourClass(colour) + ">";
+}
+
+}  // namespace
+
+void WebVttWriter::WriteHeader(const ColourTable& table) {
+  std::set<std::string> classes;
+  for (const ColourEntry* entry = table; entry != nullptr; entry = entry->next) {
+    for (const BoundedString<6>* value : {&entry->unsung, &entry->singing, &entry->sung}) {
+      std::string_view colour = HexColour(*value);
+      if (!colour.empty()) classes.insert(ColourClass(colour));
+    }
+  }
+  std::string header = "WEBVTT\r\n\r\nSTYLE\r\n";
+  for (const std::string& name : classes) {
+    header += "::cue(." + name + ") { color: #" + name.substr(1) + "; }\r\n";
+  }
+  header += "\r\n";
+  Write(header);
+}
+
+bool WebVttWriter::RenderRow(const RunRow& row, TextEncoding encoding,
+                          std::string& out) {
+  out.clear();
+  HtmlRowVisitor visitor(out, ClassTag, "</c>");
+  const bool shown = VisitRow(row, encoding, visitor, notices_);
+  visitor.EndRow();
+  return shown;
+}
+
+void WebVttWriter::WriteScreen(const ShownScreen& screen) {
+  cue_.clear();
+  const std::string times =
+      ClockTime(screen.start, 2, '.', 3) + " --> " + ClockTime(screen.end, 2, '.', 3);
+  if (screen.upper != nullptr) {
+    cue_ += times + " line:-2\r\n" + *screen.upper + "\r\n\r\n";
+  }
+  if (screen.lower != nullptr) {
+    cue_ += times + " line:-1\r\n" + *screen.lower + "\r\n\r\n";
+  }
+  Write(cue_);
+}

@@ -1,0 +1,160 @@
+#include "outputs.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/ass_writer.h"
+#include "formats/intro_screens.h"
+#include "formats/subrip_writer.h"
+#include "formats/template_style.h"
+#include "formats/webvtt_writer.h"
+#include "karaoke/screen_generator.h"
+#include "sami/document_frame.h"
+#include "sami/sami_writer.h"
+#include "textio/checked_write.h"
+#include "textio/program_stop.h"
+
+namespace {
+
+// Hands every screen to each chosen writer. At an intro point the SAMI
+// file copies the intro file as it stands; the other formats get its
+// blocks as screens.
+class OutputSet : public ScreenSink {
+ public:
+  OutputSet(OutputFiles& files, const BoundedString<255>& baseName,
+            TextEncoding encoding)
+      : baseName_(baseName) {
+    const OutputChoice& choice = files.choice;
+    if (choice.Has(OutputFormat::kSami)) sami_.emplace(files.Of(OutputFormat::kSami), baseName);
+    if (choice.Has(OutputFormat::kAss)) {
+      ass_.emplace(files.Of(OutputFormat::kAss), encoding, notices_,
+                   ReadTemplateStyle(kTemplatePath));
+      textWriters_.push_back(&*ass_);
+    }
+    if (choice.Has(OutputFormat::kSubRip)) {
+      subRip_.emplace(files.Of(OutputFormat::kSubRip), encoding, notices_);
+      textWriters_.push_back(&*subRip_);
+    }
+    if (choice.Has(OutputFormat::kWebVtt)) {
+      webVtt_.emplace(files.Of(OutputFormat::kWebVtt), encoding, notices_);
+      textWriters_.push_back(&*webVtt_);
+    }
+  }
+
+  void Start(const ColourTable& table) override {
+    if (sami_) sami_->Start(table);
+    for (TimedTextWriter* writer : textWriters_) writer->Start(table);
+  }
+
+  void ShowScreen(const Screen& screen) override {
+    if (sami_) sami_->ShowScreen(screen);
+    for (TimedTextWriter* writer : textWriters_) writer->ShowScreen(screen);
+  }
+
+  void ReachIntroPoint() override {
+    if (sami_) sami_->ReachIntroPoint();
+    if (textWriters_.empty()) return;
+    TextFile introFile;
+    AssignPath(introFile, IntroPath(baseName_).view());
+    OpenRead(introFile);
+    if (unsigned code = TakeIoError(); code != 0) {
+      if (code != kErrorFileNotFound) ErrorStop(code);
+      if (!sami_) {
+        WriteConsoleLine("");
+        WriteConsoleLine("Fichier \".int\" inexistant");
+      }
+      return;
+    }
+    StopOnUtf16(introFile);
+    std::string bytes;
+    ReadAllData(introFile, bytes);
+    CheckIo();
+    CloseFile(introFile);
+    CheckIo();
+    const IntroScreens intro = ParseIntroScreens(bytes);
+    introOutside_ = introOutside_ || intro.otherContent;
+    for (const IntroScreen& block : intro.screens) {
+      Screen screen;
+      screen.time = block.time;
+      screen.kind = ScreenKind::kIntro;
+      screen.upper = block.hasUpper ? &block.upper : nullptr;
+      screen.lower = block.hasLower ? &block.lower : nullptr;
+      for (TimedTextWriter* writer : textWriters_) writer->ShowScreenIn(screen, intro.encoding);
+    }
+  }
+
+  void Finish() {
+    if (sami_) sami_->Finish();
+    for (TimedTextWriter* writer : textWriters_) writer->Finish();
+  }
+
+  // What the formats but SAMI left out, once each.
+  void ShowNotices(const OutputChoice& choice) const {
+    if (notices_.firstOtherTag.empty() && !introOutside_) return;
+    std::string formats;
+    for (OutputFormat format : choice.formats) {
+      if (format == OutputFormat::kSami) continue;
+      formats += (formats.empty() ? "\"" : ", \"") + std::string(NameOf(format)) + "\"";
+    }
+    if (!notices_.firstOtherTag.empty()) {
+      WriteLineChecked(ConsoleOut, {" ** Attention : balise \"", std::string_view(notices_.firstOtherTag),
+                                    "\" laissee hors des fichiers ", std::string_view(formats)});
+    }
+    if (introOutside_) {
+      WriteLineChecked(ConsoleOut,
+                       {" ** Attention : le fichier \".int\" a du texte hors des blocs SYNC,"
+                        " laisse hors des fichiers ",
+                        std::string_view(formats)});
+    }
+  }
+
+ private:
+  const BoundedString<255>& baseName_;
+  MarkupNotices notices_;
+  bool introOutside_ = false;
+  std::optional<SamiWriter> sami_;
+  std::optional<AssWriter> ass_;
+  std::optional<SubRipWriter> subRip_;
+  std::optional<WebVttWriter> webVtt_;
+  std::vector<TimedTextWriter*> textWriters_;
+};
+
+}  // namespace
+
+void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
+                  const BoundedString<255>& baseName, std::string_view timingFile,
+                  OutputFiles& outputs) {
+  const TextEncoding encoding = caption.colourMarker == kColourMarkerUtf8
+                                    ? TextEncoding::kUtf8
+                                    : TextEncoding::kWindows1252;
+  OutputSet set(outputs, baseName, encoding);
+  KaraokeOptions options;
+  options.clearAfter = outputs.choice.clearAfter;
+  options.timingFile = timingFile;
+  GenerateScreens(caption, firstEntry, options, set);
+  set.Finish();
+  // The outputs' last bytes reach the file system before the console says
+  // the files are made: a full disk met there is the error report, never a
+  // success.
+  for (OutputFormat format : outputs.choice.formats) {
+    FlushFile(outputs.Of(format));
+    CheckIo();
+  }
+  // The end of the last progress line.
+  WriteLineChecked(ConsoleOut, {});
+  set.ShowNotices(outputs.choice);
+}
+
+void CommitOutputs(OutputFiles& outputs, TextFile* also) {
+  std::vector<TextFile*> files;
+  std::string made;
+  for (OutputFormat format : outputs.choice.formats) {
+    files.push_back(&outputs.Of(format));
+    if (!made.empty()) made += "\r\n";
+    made += "  ** Fichier \"" + std::string(NameOf(format)) + "\" genere";
+  }
+  if (also != nullptr) files.push_back(also);
+  CommitFiles(files, made);
+  CheckIo();
+}

@@ -1,0 +1,35 @@
+#ifndef VORNA_OUTPUTS_H_
+#define VORNA_OUTPUTS_H_
+
+#include <array>
+
+#include "caption/caption_text.h"
+#include "output_format.h"
+#include "textio/bounded_string.h"
+#include "textio/text_file.h"
+#include "timing/frame_table.h"
+
+// The run's output files, one per format, indexed by the format; only the
+// chosen ones are used.
+struct OutputFiles {
+  OutputChoice choice;
+  std::array<TextFile, kOutputFormatCount> files;
+
+  TextFile& Of(OutputFormat format) { return files[static_cast<std::size_t>(format)]; }
+};
+
+// Makes the karaoke's screens and writes them in every chosen format: the
+// SAMI file after its head (already written), the others whole. Then the
+// closing, the end of the last progress line and the notices of what only
+// the SAMI file could take. Every file's bytes reach the file system before
+// it returns. timingFile is the label track the times come from, if any.
+void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
+                  const BoundedString<255>& baseName, std::string_view timingFile,
+                  OutputFiles& outputs);
+
+// Puts every chosen output, and also when not null, in place of the file at
+// its path in one step (CommitFiles), then shows the console's line for each
+// output made.
+void CommitOutputs(OutputFiles& outputs, TextFile* also);
+
+#endif  // VORNA_OUTPUTS_H_
