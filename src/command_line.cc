@@ -51,10 +51,13 @@ std::optional<CommandLine> ReadFormatList(std::string_view list,
     std::size_t comma = list.find(',', at);
     if (comma == std::string_view::npos) comma = list.size();
     std::string_view name = list.substr(at, comma - at);
-    bool known = name == "all";
+    const bool all = name == "all";
+    bool known = all;
     for (std::size_t f = 0; f < kOutputFormatCount; ++f) {
-      if (known || kOutputFormats[f].name == name) chosen[f] = true;
-      if (kOutputFormats[f].name == name) known = true;
+      if (all || kOutputFormats[f].name == name) {
+        chosen[f] = true;
+        known = true;
+      }
     }
     if (name.empty()) return Refusal("empty name in the format list " + Quoted(list));
     if (!known) {

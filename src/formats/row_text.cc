@@ -86,16 +86,20 @@ struct RowWalk {
   MarkupNotices& notices;
   bool styles[kTextStyleCount] = {};
   bool shown = false;
-  // The run whose colour waits for its first character: a run without
-  // characters is left out.
+  // The run whose colour waits for its first character or style: a run
+  // without any is left out.
   bool runPending = false;
   std::string_view runColour = {};
 
-  void Character(std::string_view utf8) {
+  void BeginPendingRun() {
     if (runPending) {
       visitor.BeginRun(runColour);
       runPending = false;
     }
+  }
+
+  void Character(std::string_view utf8) {
+    BeginPendingRun();
     const bool blank = utf8 == " ";
     visitor.Character(utf8, blank && !shown);
     if (!blank) shown = true;
@@ -115,6 +119,7 @@ struct RowWalk {
     if (StyleOfTag(inside, style, on)) {
       bool& state = styles[static_cast<int>(style)];
       if (state != on) {
+        BeginPendingRun();
         state = on;
         visitor.Style(style, on);
       }

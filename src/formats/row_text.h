@@ -22,8 +22,8 @@ constexpr int kTextStyleCount = 4;
 class RowVisitor {
  public:
   virtual ~RowVisitor() = default;
-  // A run begins, right before its first character (a run without any is
-  // left out); colour is "RRGGBB" in hexadecimal digits, or empty when the
+  // A run begins, right before its first character or style (a run
+  // without any is left out); colour is "RRGGBB" in hexadecimal digits, or empty when the
   // run has no colour of its own or its colour value is none.
   virtual void BeginRun(std::string_view colour) = 0;
   virtual void Character(std::string_view utf8, bool leadingBlank) = 0;

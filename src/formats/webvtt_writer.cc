@@ -28,9 +28,14 @@ void WebVttWriter::WriteHeader(const ColourTable& table) {
       if (!colour.empty()) classes.insert(ColourClass(colour));
     }
   }
-  std::string header = "WEBVTT\r\n\r\nSTYLE\r\n";
+  // The header and the STYLE block end their lines with a lone CR, which is
+  // a WebVTT line end as CR LF is. A reader that ends lines at LF only (FFmpeg)
+  // sees them as one block that begins with "WEBVTT" and skips it; it would
+  // otherwise stop at the STYLE block, whose first line is no cue timing,
+  // and read no cue at all.
+  std::string header = "WEBVTT\r\rSTYLE\r";
   for (const std::string& name : classes) {
-    header += "::cue(." + name + ") { color: #" + name.substr(1) + "; }\r\n";
+    header += "::cue(." + name + ") { color: #" + name.substr(1) + "; }\r";
   }
   header += "\r\n";
   Write(header);

@@ -10,7 +10,8 @@
 // on its last line ("line:-1"), so a row never moves whatever the other
 // shows. Runs are <c.cRRGGBB> with one ::cue(.cRRGGBB) rule per colour of
 // the colour table in the file's STYLE block, so that a browser shows the
-// colours with no CSS from the page. <i> <b> <u> <s> are WebVTT's own;
+// colours with no CSS from the page (the header's lines end with CR alone,
+// see WriteHeader). <i> <b> <u> <s> are WebVTT's own;
 // '<', '&' and '>' are entities, leading blanks no-break spaces.
 class WebVttWriter : public TimedTextWriter {
  public:

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/tool_run.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -38,67 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kColourMarker = '\xA7';
-
-// --- Running FFmpeg ------------------------------------------------------
-
-std::string FindOnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
-  while (true) {
-    std::size_t colon = rest.find(':');
-    std::string folder(rest.substr(0, colon));
-    if (folder.empty()) folder = ".";
-    std::string candidate = folder + "/" + tool;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string_view::npos) return "";
-    rest.remove_prefix(colon + 1);
-  }
-}
-
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs the tool with the file as its standard input, so that it sees a
-// pipe-like stream without a name and must detect the format by content.
-ToolRun RunTool(const WorkFolder& folder, const std::string& tool,
-                const std::vector<std::string>& args,
-                const std::string& inputFile) {
-  std::string outPath = folder.At(".tool-out");
-  std::string errPath = folder.At(".tool-err");
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(tool.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = fork();
-  if (child < 0) return {};
-  if (child == 0) {
-    int in = open(inputFile.c_str(), O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execv(tool.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
-  ToolRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = ReadWhole(outPath);
-  run.err = ReadWhole(errPath);
-  return run;
-}
 
 // --- What the .smi says --------------------------------------------------
 
