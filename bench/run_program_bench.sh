@@ -3,7 +3,8 @@
 # a temporary working folder, builds the program in Release if needed, runs
 # it with its keyboard input read from a file, and reports wall time, CPU
 # time, peak memory and output bytes beside the time `cat` takes to write the
-# same bytes to the same disk, measured in the same run. Then a typical song
+# same bytes to the same disk, measured in the same run; then the same song
+# written in all four formats at once against SAMI alone. Then a typical song
 # (60 caption lines) against starting `true`, both with the same standard
 # input and output, median of 21 runs each. Every timed command is started
 # by bench/run_timed.py, without a shell in front. With --profile it also
@@ -190,6 +191,27 @@ if [ -n "$expect" ]; then
   fi
 fi
 echo "peak memory: $(peak_kb "$work") kB"
+
+# ------------------------------------------------------- every format
+# The four files at once against the SAMI file alone, the runs of the two
+# alternating so that the machine's load meets both alike.
+formats_out=()
+for extension in smi ass srt vtt; do
+  formats_out+=(--remove "$work/sortie/$name.$extension")
+done
+{ read -r _ smi_ns _ _ _ smi_rc _; read -r _ all_ns _ _ _ all_rc _; } < <(
+  python3 "$timed" --repeat "$repeat" --cwd "$work" --stdin "$work/keys.txt" \
+    --stdout "$work/console-all.txt" "${formats_out[@]}" \
+    -- "$program" -- "$program" --format all)
+if [ "$smi_rc" != 0 ] || [ "$all_rc" != 0 ]; then
+  echo "FAIL: a run ended with exit codes $smi_rc (smi) and $all_rc (all)" >&2
+  exit 1
+fi
+echo
+echo "every format: $(for e in ass srt vtt; do
+  printf '%s %s bytes, ' "$e" "$(stat -c %s "$work/sortie/$name.$e")"; done)median of $repeat runs"
+echo "  smi alone $(seconds "$smi_ns") s, --format all $(seconds "$all_ns") s," \
+  "ratio all/smi: $(awk -v a="$all_ns" -v b="$smi_ns" 'BEGIN { printf "%.2f", a / b }')"
 
 # ---------------------------------------------------------- typical song
 # A song of 60 caption lines takes little more than starting the process:

@@ -40,8 +40,15 @@ struct LineRendering {
         currentColour(current),
         lineColour(current),
         runStops(RunStopsFor(colourMarker)) {
-    row.Clear();
+    // The text never outgrows the line: it is laid out in place, and cut to
+    // what was written when the rendering ends.
+    row.runs.clear();
+    row.text.resize(line.size());
+    cursor = row.text.data();
   }
+  ~LineRendering() { row.text.resize(written()); }
+
+  std::size_t written() const { return static_cast<std::size_t>(cursor - row.text.data()); }
 
   RunRow& row;
   std::string_view text;  // the caption line
@@ -52,11 +59,12 @@ struct LineRendering {
   const RunStops& runStops;
   std::size_t i = 0;  // index of the next byte to render
   int k = 0;          // syllable marks passed in the sung part
+  char* cursor;       // where the next text byte goes in row.text
 };
 
 // Opens a run in the field's colour; it takes the text from here on.
 void OpenRun(LineRendering& r, ColourField field) {
-  r.row.runs.push_back(ColourRun{r.row.text.size(), r.lineColour.*field});
+  r.row.runs.push_back(ColourRun{r.written(), r.lineColour.*field});
 }
 
 bool MarkerAt(const LineRendering& r, std::size_t at) {
@@ -85,14 +93,23 @@ void SwitchColour(LineRendering& r, std::size_t at, ColourField field) {
 }
 
 // Copies the text bytes from r.i up to the next byte that may be a mark
-// ('&', '|', the marker's first byte) or the line's end.
+// ('&', '|', the marker's first byte) or the line's end, as they are
+// scanned.
 inline void CopyTextRun(LineRendering& r) {
   const char* text = r.text.data();
   const bool* stops = r.runStops.at;
   const std::size_t end = r.text.size();
   std::size_t at = r.i;
-  while (at < end && !stops[static_cast<unsigned char>(text[at])]) ++at;
-  r.row.text.append(text + r.i, at - r.i);
+  // Locals only in the loop: a store through a char pointer could change
+  // any member of r, which the compiler would reload at every byte.
+  char* out = r.cursor;
+  while (at < end) {
+    char c = text[at];
+    if (stops[static_cast<unsigned char>(c)]) break;
+    *out++ = c;
+    ++at;
+  }
+  r.cursor = out;
   r.i = at;
 }
 
@@ -116,7 +133,7 @@ void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
         MarkerAt(r, r.i) ? ClosingMarker(r, r.i) : std::string_view::npos;
     if (close == std::string_view::npos) {
       // No switch: the byte is text.
-      r.row.text.push_back(c);
+      *r.cursor++ = c;
       ++r.i;
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -10,10 +11,17 @@ constexpr int kPlayResY = 480;
 constexpr int kDefaultFontSize = 28;
 constexpr int kLowerMargin = 24;
 
-// "RRGGBB" as ASS's blue-green-red order.
+// "RRGGBB" in ASS's blue-green-red order, appended to out.
+void AppendAssColour(std::string& out, std::string_view rgb) {
+  out += rgb.substr(4, 2);
+  out += rgb.substr(2, 2);
+  out += rgb.substr(0, 2);
+}
+
 std::string AssColour(std::string_view rgb) {
-  return std::string(rgb.substr(4, 2)) + std::string(rgb.substr(2, 2)) +
-         std::string(rgb.substr(0, 2));
+  std::string out;
+  AppendAssColour(out, rgb);
+  return out;
 }
 
 std::string StyleColour(const std::string& rgb, std::string_view fallback,
@@ -30,7 +38,9 @@ class AssRowVisitor : public RowVisitor {
 
   void BeginRun(std::string_view colour) override {
     if (!colour.empty()) {
-      out_ += "{\\c&H" + AssColour(colour) + "&}";
+      out_ += "{\\c&H";
+      AppendAssColour(out_, colour);
+      out_ += "&}";
     } else if (runs_ > 0) {
       out_ += "{\\c}";
     }
@@ -48,6 +58,7 @@ class AssRowVisitor : public RowVisitor {
       out_ += utf8;
     }
   }
+  void Text(std::string_view plain) override { out_ += plain; }
   void Style(TextStyle style, bool on) override {
     static constexpr char kLetters[kTextStyleCount] = {'i', 'b', 'u', 's'};
     out_ += "{\\";
@@ -114,13 +125,19 @@ void AssWriter::WriteScreen(const ShownScreen& screen) {
   const std::int64_t start = Centiseconds(screen.start);
   const std::int64_t end = Centiseconds(screen.end);
   if (end <= start) return;
-  const std::string times = ClockTime(start, 1, '.', 2) + "," + ClockTime(end, 1, '.', 2);
+  times_.clear();
+  AppendClockTime(times_, start, 1, '.', 2);
+  times_ += ',';
+  AppendClockTime(times_, end, 1, '.', 2);
   events_.clear();
-  if (screen.upper != nullptr) {
-    events_ += "Dialogue: 0," + times + ",Upper,,0,0,0,," + *screen.upper + "\r\n";
-  }
-  if (screen.lower != nullptr) {
-    events_ += "Dialogue: 0," + times + ",Lower,,0,0,0,," + *screen.lower + "\r\n";
+  for (auto [row, style] : {std::pair{screen.upper, ",Upper,,0,0,0,,"},
+                            std::pair{screen.lower, ",Lower,,0,0,0,,"}}) {
+    if (row == nullptr) continue;
+    events_ += "Dialogue: 0,";
+    events_ += times_;
+    events_ += style;
+    events_ += *row;
+    events_ += "\r\n";
   }
   Write(events_);
 }

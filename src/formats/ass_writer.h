@@ -31,6 +31,7 @@ class AssWriter : public TimedTextWriter {
  private:
   TemplateStyle style_;
   std::string events_;
+  std::string times_;
 };
 
 #endif  // VORNA_FORMATS_ASS_WRITER_H_

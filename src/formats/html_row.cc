@@ -2,19 +2,20 @@
 
 namespace {
 
-constexpr std::string_view kStyleNames[kTextStyleCount] = {"i", "b", "u", "s"};
+constexpr std::string_view kOpenTags[kTextStyleCount] = {"<i>", "<b>", "<u>", "<s>"};
+constexpr std::string_view kCloseTags[kTextStyleCount] = {"</i>", "</b>", "</u>", "</s>"};
 
 }  // namespace
 
 void HtmlRowVisitor::CloseStyles() {
   for (int s = kTextStyleCount - 1; s >= 0; --s) {
-    if (styles_[s]) out_ += "</" + std::string(kStyleNames[s]) + ">";
+    if (styles_[s]) out_ += kCloseTags[s];
   }
 }
 
 void HtmlRowVisitor::OpenStyles() {
   for (int s = 0; s < kTextStyleCount; ++s) {
-    if (styles_[s]) out_ += "<" + std::string(kStyleNames[s]) + ">";
+    if (styles_[s]) out_ += kOpenTags[s];
   }
 }
 
@@ -22,7 +23,7 @@ void HtmlRowVisitor::BeginRun(std::string_view colour) {
   CloseStyles();
   if (inColouredRun_) out_ += closeRun_;
   inColouredRun_ = !colour.empty();
-  if (inColouredRun_) out_ += openRun_(colour);
+  if (inColouredRun_) openRun_(out_, colour);
   OpenStyles();
 }
 
@@ -46,16 +47,16 @@ void HtmlRowVisitor::Style(TextStyle style, bool on) {
   const int which = static_cast<int>(style);
   if (on) {
     styles_[which] = true;
-    out_ += "<" + std::string(kStyleNames[which]) + ">";
+    out_ += kOpenTags[which];
     return;
   }
   for (int s = kTextStyleCount - 1; s > which; --s) {
-    if (styles_[s]) out_ += "</" + std::string(kStyleNames[s]) + ">";
+    if (styles_[s]) out_ += kCloseTags[s];
   }
-  out_ += "</" + std::string(kStyleNames[which]) + ">";
+  out_ += kCloseTags[which];
   styles_[which] = false;
   for (int s = which + 1; s < kTextStyleCount; ++s) {
-    if (styles_[s]) out_ += "<" + std::string(kStyleNames[s]) + ">";
+    if (styles_[s]) out_ += kOpenTags[s];
   }
 }
 

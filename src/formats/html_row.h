@@ -13,13 +13,15 @@
 // nest; '<', '&' and '>' as entities and leading blanks as no-break spaces.
 class HtmlRowVisitor : public RowVisitor {
  public:
-  using RunTag = std::string (*)(std::string_view colour);
+  // Appends the opening tag of a run in colour.
+  using RunTag = void (*)(std::string& out, std::string_view colour);
 
   HtmlRowVisitor(std::string& out, RunTag openRun, std::string_view closeRun)
       : out_(out), openRun_(openRun), closeRun_(closeRun) {}
 
   void BeginRun(std::string_view colour) override;
   void Character(std::string_view utf8, bool leadingBlank) override;
+  void Text(std::string_view plain) override { out_ += plain; }
   void Style(TextStyle style, bool on) override;
   // After the row's last run.
   void EndRow();

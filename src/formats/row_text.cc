@@ -1,5 +1,6 @@
 #include "formats/row_text.h"
 
+#include <charconv>
 #include <cstddef>
 #include <string_view>
 
@@ -49,6 +50,18 @@ std::size_t Utf8Length(std::string_view text) {
   }
   return length;
 }
+
+// The bytes a format may pass on in a Text chunk.
+struct PlainBytes {
+  bool at[256];
+};
+constexpr PlainBytes MakePlainBytes() {
+  PlainBytes plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain.at[c] = true;
+  for (char c : std::string_view("<>&{}\\")) plain.at[static_cast<unsigned char>(c)] = false;
+  return plain;
+}
+constexpr PlainBytes kPlainBytes = MakePlainBytes();
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -134,6 +147,15 @@ struct RowWalk {
     std::size_t at = 0;
     while (at < text.size()) {
       const unsigned char c = static_cast<unsigned char>(text[at]);
+      if (kPlainBytes.at[c] && (shown || c != ' ')) {
+        std::size_t end = at + 1;
+        while (end < text.size() && kPlainBytes.at[static_cast<unsigned char>(text[end])]) ++end;
+        BeginPendingRun();
+        visitor.Text(text.substr(at, end - at));
+        shown = true;
+        at = end;
+        continue;
+      }
       if (c == '<') {
         if (std::size_t length = Tag(text, at)) {
           at += length;
@@ -207,21 +229,31 @@ std::string_view HexColour(const BoundedString<6>& value) {
   return v;
 }
 
-std::string ClockTime(std::int64_t time, int hourDigits, char separator,
-                      int fractionDigits) {
+void AppendClockTime(std::string& out, std::int64_t time, int hourDigits,
+                     char separator, int fractionDigits) {
   if (time < 0) time = 0;
   const std::int64_t perSecond = fractionDigits == 3 ? 1000 : 100;
-  const std::int64_t fraction = time % perSecond;
-  std::int64_t seconds = time / perSecond;
-  std::string hours = std::to_string(seconds / 3600);
-  if (static_cast<int>(hours.size()) < hourDigits) {
-    hours.insert(0, static_cast<std::size_t>(hourDigits) - hours.size(), '0');
+  std::int64_t fraction = time % perSecond;
+  const std::int64_t seconds = time / perSecond;
+  char digits[40];
+  char* end = std::to_chars(digits, digits + 24, seconds / 3600).ptr;
+  const std::size_t hourWidth = static_cast<std::size_t>(end - digits);
+  if (hourWidth < static_cast<std::size_t>(hourDigits)) {
+    out.append(static_cast<std::size_t>(hourDigits) - hourWidth, '0');
   }
-  auto two = [](std::int64_t v) {
-    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+  const auto two = [&end](std::int64_t v) {
+    *end++ = static_cast<char>('0' + v / 10);
+    *end++ = static_cast<char>('0' + v % 10);
   };
-  std::string out = hours + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60) + separator;
-  std::string digits = std::to_string(fraction);
-  out.append(static_cast<std::size_t>(fractionDigits) - digits.size(), '0');
-  return out + digits;
+  *end++ = ':';
+  two(seconds / 60 % 60);
+  *end++ = ':';
+  two(seconds % 60);
+  *end++ = separator;
+  if (fractionDigits == 3) {
+    *end++ = static_cast<char>('0' + fraction / 100);
+    fraction %= 100;
+  }
+  two(fraction);
+  out.append(digits, end);
 }

@@ -27,6 +27,9 @@ class RowVisitor {
   // run has no colour of its own or its colour value is none.
   virtual void BeginRun(std::string_view colour) = 0;
   virtual void Character(std::string_view utf8, bool leadingBlank) = 0;
+  // Several characters at once, none leading and none that any format
+  // reserves: ASCII from the blank to '~' but < > & { } and backslash.
+  virtual void Text(std::string_view plain) = 0;
   virtual void Style(TextStyle style, bool on) = 0;
 };
 
@@ -51,10 +54,11 @@ bool IsUtf8(std::string_view bytes);
 // "RRGGBB" as six hexadecimal digits, or empty for any other value.
 std::string_view HexColour(const BoundedString<6>& value);
 
-// A time in milliseconds as h:mm:ss with the fraction after separator:
-// digits of milliseconds (3) or centiseconds (2, the time given in
-// centiseconds then). hourDigits is the hours' least width.
-std::string ClockTime(std::int64_t time, int hourDigits, char separator,
-                      int fractionDigits);
+// Appends a time as h:mm:ss with the fraction after separator: three
+// digits of milliseconds (fractionDigits 3, time in milliseconds) or two of
+// centiseconds (2, time in centiseconds). hourDigits is the hours' least
+// width; a negative time is 0.
+void AppendClockTime(std::string& out, std::int64_t time, int hourDigits,
+                     char separator, int fractionDigits);
 
 #endif  // VORNA_FORMATS_ROW_TEXT_H_

@@ -6,8 +6,10 @@
 
 namespace {
 
-std::string FontTag(std::string_view colour) {
-  return "<font color=\"#" + std::string(colour) + "\">";
+void FontTag(std::string& out, std::string_view colour) {
+  out += "<font color=\"#";
+  out += colour;
+  out += "\">";
 }
 
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
@@ -26,9 +28,12 @@ bool SubRipWriter::RenderRow(const RunRow& row, TextEncoding encoding,
 }
 
 void SubRipWriter::WriteScreen(const ShownScreen& screen) {
-  cue_ = std::to_string(++cueNumber_) + "\r\n" +
-         ClockTime(screen.start, 2, ',', 3) + " --> " +
-         ClockTime(screen.end, 2, ',', 3) + "\r\n";
+  cue_ = std::to_string(++cueNumber_);
+  cue_ += "\r\n";
+  AppendClockTime(cue_, screen.start, 2, ',', 3);
+  cue_ += " --> ";
+  AppendClockTime(cue_, screen.end, 2, ',', 3);
+  cue_ += "\r\n";
   cue_ += screen.upper != nullptr ? std::string_view(*screen.upper) : kNoBreakSpace;
   cue_ += "\r\n";
   cue_ += screen.lower != nullptr ? std::string_view(*screen.lower) : kNoBreakSpace;

@@ -34,6 +34,7 @@ std::string PlainText(std::string_view bytes, TextEncoding encoding) {
     explicit Collect(std::string& out) : out_(out) {}
     void BeginRun(std::string_view) override {}
     void Character(std::string_view utf8, bool) override { out_ += utf8; }
+    void Text(std::string_view plain) override { out_ += plain; }
     void Style(TextStyle, bool) override {}
 
    private:

@@ -14,8 +14,22 @@ std::string ColourClass(std::string_view colour) {
   return name;
 }
 
-std::string ClassTag(std::string_view colour) {
-  return "<c." + ColourClass(colour) + ">";
+void ClassTag(std::string& out, std::string_view colour) {
+  out += "<c.c";
+  const std::size_t digits = out.size();
+  out += colour;
+  for (std::size_t i = digits; i < out.size(); ++i) {
+    if (out[i] >= 'a' && out[i] <= 'f') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+  }
+  out += '>';
+}
+
+void AppendCue(std::string& out, const std::string& times, std::string_view line,
+               const std::string& text) {
+  out += times;
+  out += line;
+  out += text;
+  out += "\r\n\r\n";
 }
 
 }  // namespace
@@ -52,13 +66,11 @@ bool WebVttWriter::RenderRow(const RunRow& row, TextEncoding encoding,
 
 void WebVttWriter::WriteScreen(const ShownScreen& screen) {
   cue_.clear();
-  const std::string times =
-      ClockTime(screen.start, 2, '.', 3) + " --> " + ClockTime(screen.end, 2, '.', 3);
-  if (screen.upper != nullptr) {
-    cue_ += times + " line:-2\r\n" + *screen.upper + "\r\n\r\n";
-  }
-  if (screen.lower != nullptr) {
-    cue_ += times + " line:-1\r\n" + *screen.lower + "\r\n\r\n";
-  }
+  times_.clear();
+  AppendClockTime(times_, screen.start, 2, '.', 3);
+  times_ += " --> ";
+  AppendClockTime(times_, screen.end, 2, '.', 3);
+  if (screen.upper != nullptr) AppendCue(cue_, times_, " line:-2\r\n", *screen.upper);
+  if (screen.lower != nullptr) AppendCue(cue_, times_, " line:-1\r\n", *screen.lower);
   Write(cue_);
 }

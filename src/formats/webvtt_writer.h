@@ -25,6 +25,7 @@ class WebVttWriter : public TimedTextWriter {
 
  private:
   std::string cue_;
+  std::string times_;
 };
 
 #endif  // VORNA_FORMATS_WEBVTT_WRITER_H_

@@ -13,15 +13,22 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// A block is gathered here and goes to the output in few writes: one
-// write a block keeps the text layer's call overhead off the rows' runs.
+// A block is laid out straight in the output's buffer when it has room
+// for the most the block can take, else gathered here and written in few
+// writes: either way the text layer's call overhead stays off the rows' runs.
 struct Stage {
-  explicit Stage(TextFile& file) : output(file) {}
+  Stage(TextFile& file, std::size_t most) : output(file) {
+    if (char* room = WriteRoom(file, most)) {
+      bytes = room;
+      capacity = most;
+      direct = true;
+    }
+  }
 
   void Put(std::string_view text) {
-    if (text.size() > sizeof bytes - fill) {
+    if (text.size() > capacity - fill) {
       Pass();
-      if (text.size() > sizeof bytes) {
+      if (text.size() > capacity) {
         WriteText(output, text);
         return;
       }
@@ -30,18 +37,29 @@ struct Stage {
     fill += text.size();
   }
   void PutNumber(std::int32_t value) {
-    if (sizeof bytes - fill < 16) Pass();
+    if (capacity - fill < 16) Pass();
     fill = static_cast<std::size_t>(
-        std::to_chars(bytes + fill, bytes + sizeof bytes, value).ptr - bytes);
+        std::to_chars(bytes + fill, bytes + capacity, value).ptr - bytes);
   }
+  // The bytes laid out so far to the output; the stage is local from then on.
   void Pass() {
-    WriteText(output, std::string_view(bytes, fill));
+    if (direct) {
+      ClaimWritten(output, fill);
+      direct = false;
+      bytes = local;
+      capacity = sizeof local;
+    } else {
+      WriteText(output, std::string_view(bytes, fill));
+    }
     fill = 0;
   }
 
   TextFile& output;
+  char* bytes = local;
+  std::size_t capacity = sizeof local;
   std::size_t fill = 0;
-  char bytes[2048];  // left uninitialised: only the filled bytes are read
+  bool direct = false;
+  char local[2048];  // left uninitialised: only the filled bytes are read
 };
 
 // The fixed pieces of a run are copied with sizes known here, a few moves
@@ -52,16 +70,26 @@ inline char* CopyConstant(char* out, const char (&text)[N]) {
   return out + N - 1;
 }
 
+// The most bytes a row takes: its text, and for each run a tag of at most
+// kTagRoom; with the line end.
+constexpr std::size_t kTagRoom = 32;
+std::size_t MostBytes(const RunRow* row) {
+  return row == nullptr ? 8 : row->text.size() + kTagRoom * (row->runs.size() + 1);
+}
+
+std::size_t MostBytes(const Screen& screen) {
+  return 64 + MostBytes(screen.upper) + MostBytes(screen.lower);
+}
+
 void PutRow(Stage& stage, const RunRow* row) {
   if (row == nullptr) {
     stage.Put("\\n \r\n");
     return;
   }
-  // The longest tag: "</font><font color=#", a value, ">".
-  constexpr std::size_t kTagRoom = 32;
+  // The longest tag, "</font><font color=#", a value, ">", fits kTagRoom.
   for (std::size_t r = 0; r < row->runs.size(); ++r) {
     const std::string_view text = row->RunText(r);
-    if (sizeof stage.bytes - stage.fill < kTagRoom + text.size()) stage.Pass();
+    if (stage.capacity - stage.fill < kTagRoom + text.size()) stage.Pass();
     char* out = stage.bytes + stage.fill;
     out = r == 0 ? CopyConstant(out, "<font color=#")
                  : CopyConstant(out, "</font><font color=#");
@@ -86,7 +114,7 @@ void SamiWriter::Start(const ColourTable&) {
 
 void SamiWriter::ShowScreen(const Screen& screen) {
   if (screen.kind == ScreenKind::kIntro) return;
-  Stage stage(output_);
+  Stage stage(output_, MostBytes(screen));
   stage.Put("<SYNC Start=");
   stage.PutNumber(screen.time);
   stage.Put("MS><P Class=KRCC>");

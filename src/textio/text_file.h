@@ -266,6 +266,19 @@ inline void FinishWrite(TextFile& file) {
   FinishWriteGeneral(file);
 }
 
+// For a writer that lays its bytes out itself: where the next n bytes go in
+// the buffer of a Writing disk file that has room for more than n, or null
+// (write them with WriteText then). ClaimWritten counts the bytes laid out
+// there, at most n.
+inline char* WriteRoom(TextFile& file, std::size_t n) {
+  if (pendingIoError == 0 && file.mode == TextFileMode::kWriting &&
+      file.kind == TextFileKind::kDisk && n < file.capacity - file.fill) {
+    return file.buffer + file.fill;
+  }
+  return nullptr;
+}
+inline void ClaimWritten(TextFile& file, std::size_t n) { file.fill += n; }
+
 unsigned TakeIoError();
 // The line (from 1) that a Reading disk file has reached; 0 for any other.
 std::int64_t CurrentLineOf(const TextFile& file);
