@@ -115,7 +115,7 @@ TEST(CommandLineTest, EachKindOfArguments) {
        {"--rate", "30", "demo"}, "", 0, RateUnused(CompleteRunWithoutWait(Question("demo"))),
        "", "demo"},
       {"--rate without its value", {"demo", "--rate"}, "", 2, "",
-       Refused("option '--rate' needs a frame rate"), nullptr},
+       Refused("option '--rate' needs a value"), nullptr},
       {"--rate that is no rate", {"--rate=-25", "demo"}, "", 2, "",
        Refused("not a frame rate: '-25' (a number above 0, such as 25, 29.97 or 29,97)"),
        nullptr},
