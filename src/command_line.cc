@@ -41,18 +41,23 @@ CommandLine Action(CommandAction action) {
   return line;
 }
 
-// The formats of a --format list, or a refusal naming what is wrong.
-std::optional<CommandLine> ReadFormatList(std::string_view list,
-                                          std::vector<OutputFormat>& formats) {
-  if (list.empty()) return Refusal("empty format list: give one of smi, ass, srt, vtt or all");
+// The files of a --format list, or a refusal naming what is wrong. "all"
+// is every file a run can write, the label track included.
+std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& choice) {
+  static constexpr std::string_view kNames = "smi, ass, srt, vtt, labels or all";
+  if (list.empty()) {
+    return Refusal("empty format list: give one of " + std::string(kNames));
+  }
   bool chosen[kOutputFormatCount] = {};
+  bool labelTrack = false;
   std::size_t at = 0;
   while (at <= list.size()) {
     std::size_t comma = list.find(',', at);
     if (comma == std::string_view::npos) comma = list.size();
     std::string_view name = list.substr(at, comma - at);
     const bool all = name == "all";
-    bool known = all;
+    bool known = all || name == kLabelTrackName;
+    if (known) labelTrack = true;
     for (std::size_t f = 0; f < kOutputFormatCount; ++f) {
       if (all || kOutputFormats[f].name == name) {
         chosen[f] = true;
@@ -61,14 +66,15 @@ std::optional<CommandLine> ReadFormatList(std::string_view list,
     }
     if (name.empty()) return Refusal("empty name in the format list " + Quoted(list));
     if (!known) {
-      return Refusal("unknown format " + Quoted(name) + ": smi, ass, srt, vtt or all");
+      return Refusal("unknown format " + Quoted(name) + ": " + std::string(kNames));
     }
     at = comma + 1;
   }
-  formats.clear();
+  choice.formats.clear();
   for (std::size_t f = 0; f < kOutputFormatCount; ++f) {
-    if (chosen[f]) formats.push_back(kOutputFormats[f].format);
+    if (chosen[f]) choice.formats.push_back(kOutputFormats[f].format);
   }
+  choice.labelTrack = labelTrack;
   return std::nullopt;
 }
 
@@ -123,7 +129,6 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   std::vector<std::string_view> names;
   OutputChoice outputs;
   bool optionsEnded = false;
-  bool labelTrack = false;
   std::optional<std::string_view> rate;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
@@ -149,7 +154,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
       }
       std::optional<CommandLine> refused =
           option == "--clear-after" ? ReadClearAfter(value, outputs.clearAfter)
-                                    : ReadFormatList(value, outputs.formats);
+                                    : ReadFormatList(value, outputs);
       if (refused) return *refused;
     } else if (argument == "--") {
       optionsEnded = true;
@@ -157,8 +162,6 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
       return Action(CommandAction::kHelp);
     } else if (argument == "--version") {
       return Action(CommandAction::kVersion);
-    } else if (argument == "--labels") {
-      labelTrack = true;
     } else {
       return Refusal("unknown option " + Quoted(argument));
     }
@@ -170,7 +173,6 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
     if (std::optional<CommandLine> refused = RefusedRate(*rate)) return *refused;
   }
   CommandLine run;
-  run.labelTrack = labelTrack;
   if (rate) run.rate = std::string(*rate);
   run.outputs = outputs;
   if (names.empty()) return run;
@@ -187,8 +189,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
 }
 
 std::string_view UsageText() {
-  return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]
-                        [--labels] [NAME]
+  return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]
        vornakelthimbrule --help | --version
 
 Writes the karaoke caption file sortie/NAME.smi (SAMI), and on request the
@@ -204,7 +205,8 @@ file, all found in the current folder:
                      read in place of a missing frame list: an Audacity
                      label track, one label per syllable, times in seconds
   entree/NAME.int    optional: mark-up inserted at intro points
-  sortie/            where NAME.smi (and .ass, .srt, .vtt) is written
+  sortie/            where NAME.smi (and .ass, .srt, .vtt, .labels.txt) is
+                     written
 
 The program talks in French on the console. Its first question asks for
 NAME, the base name of the song's files without extension; a NAME given
@@ -225,14 +227,16 @@ Arguments:
                   ass  Advanced SubStation Alpha, sortie/NAME.ass
                   srt  SubRip, sortie/NAME.srt
                   vtt  WebVTT, sortie/NAME.vtt
-                or all; each shows the same screens at the same times, and
-                all are put in place together once every one is complete
+                  labels
+                       the song's timing as an Audacity label track,
+                       sortie/NAME.labels.txt (File > Import > Labels)
+                or all of them; the caption files show the same screens at
+                the same times, and all are put in place together once
+                every one is complete
   --clear-after MS
                 clear the display MS milliseconds (0 to 86400000) after the
                 last syllable ends, in every file; without it the last
                 screen stays until the video ends (for a song with an outro)
-  --labels      also write sortie/NAME.labels.txt, the song's timing as a
-                label track for Audacity (File > Import > Labels)
   -h, --help    show this text and exit
   --version     show the program's version and exit
 

@@ -2,13 +2,12 @@
 #define VORNA_COMMAND_LINE_H_
 
 // The command line:
-//   vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]
-//                     [--labels] [NAME]
+//   vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]
 //   vornakelthimbrule --help | -h | --version
 // Options may stand anywhere before "--", which ends them; the first of
 // --help, -h, --version, an unknown option or a bad value decides. A lone
 // "-" is a name. --format (-f) takes a comma-separated list of format
-// names (kOutputFormats) or "all", --clear-after a whole number of
+// names (kOutputFormats, and kLabelTrackName for the label track) or "all", --clear-after a whole number of
 // milliseconds from 0 to kMaxClearAfter; each as the next argument or
 // after '=' (--format=ass). A later one replaces an earlier one.
 
@@ -26,8 +25,6 @@ struct CommandLine {
   CommandAction action = CommandAction::kRun;
   // kRun: the song's base name, when one was given.
   std::optional<std::string> songName;
-  // kRun: sortie/NAME.labels.txt is written beside the SAMI file.
-  bool labelTrack = false;
   // kRun: the answer to the frame rate question, when one was given (a
   // number above 0, with a point or a decimal comma).
   std::optional<std::string> rate;

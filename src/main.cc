@@ -40,6 +40,5 @@ int main(int argc, char* argv[]) {
   if (command.songName) options.songName = *command.songName;
   if (command.rate) options.rate = *command.rate;
   options.outputs = command.outputs;
-  options.outputs.labelTrack = command.labelTrack;
   return RunProgram(options);
 }

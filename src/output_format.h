@@ -23,6 +23,10 @@ constexpr OutputFormatName kOutputFormats[] = {
     {"srt", OutputFormat::kSubRip},
     {"vtt", OutputFormat::kWebVtt},
 };
+// In a --format list: sortie/NAME.labels.txt, the timing as an Audacity
+// label track, written from the frame table rather than from screens.
+constexpr std::string_view kLabelTrackName = "labels";
+
 constexpr std::size_t kOutputFormatCount = std::size(kOutputFormats);
 
 constexpr std::string_view NameOf(OutputFormat format) {

@@ -149,12 +149,18 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
 void CommitOutputs(OutputFiles& outputs, TextFile* also) {
   std::vector<TextFile*> files;
   std::string made;
+  auto madeLine = [&made](std::string_view name) {
+    if (!made.empty()) made += "\r\n";
+    made += "  ** Fichier \"" + std::string(name) + "\" genere";
+  };
   for (OutputFormat format : outputs.choice.formats) {
     files.push_back(&outputs.Of(format));
-    if (!made.empty()) made += "\r\n";
-    made += "  ** Fichier \"" + std::string(NameOf(format)) + "\" genere";
+    madeLine(NameOf(format));
   }
-  if (also != nullptr) files.push_back(also);
+  if (also != nullptr) {
+    files.push_back(also);
+    madeLine(kLabelTrackName);
+  }
   CommitFiles(files, made);
   CheckIo();
 }

@@ -1,4 +1,5 @@
-// Label tracks through the built program: the track written with --labels,
+// Label tracks through the built program: the track written with --format
+// labels,
 // a track read as the timing when there is no frame list, and the round
 // trip from one to the other.
 
@@ -39,7 +40,7 @@ TEST(LabelTrackE2eTest, TheTrackWrittenBesideTheSami) {
   WriteSongFolder(folder, SwitchSong(), kTemplate);
   const ProgramRun plain = RunSong(folder);
   const std::string sami = folder.Read("sortie/k.smi");
-  const ProgramRun labelled = RunSong(folder, {"--labels"});
+  const ProgramRun labelled = RunSong(folder, {"--format", "smi,labels"});
   // The colour switches and the mark-up leave the texts, the split ends a
   // syllable, and the spare entry has no text.
   EXPECT_EQ(folder.Read("sortie/k.labels.txt"),
@@ -50,13 +51,36 @@ TEST(LabelTrackE2eTest, TheTrackWrittenBesideTheSami) {
             "4.840000\t5.600000\tbye\r\n"
             "6.000000\t6.400000\t\r\n");
   EXPECT_EQ(folder.Read("sortie/k.smi"), sami);
-  EXPECT_EQ(labelled.console, plain.console);
+  // The console says the track is made, after the SAMI file.
+  const std::string made = "  ** Fichier \"smi\" genere";
+  std::string console = plain.console;
+  ASSERT_NE(console.find(made), std::string::npos) << console;
+  console.insert(console.find(made) + made.size(), "\r\n  ** Fichier \"labels\" genere");
+  EXPECT_EQ(labelled.console, console);
+}
+
+// The track alone, and with every other file ("all").
+TEST(LabelTrackE2eTest, TheTrackAloneOrWithAll) {
+  WorkFolder folder;
+  WriteSongFolder(folder, SwitchSong(), kTemplate);
+  const ProgramRun alone = RunSong(folder, {"--format", "labels"});
+  EXPECT_EQ(folder.Files("sortie").size(), 1u);
+  EXPECT_EQ(folder.Files("sortie").count("k.labels.txt"), 1u);
+  EXPECT_NE(alone.console.find("  ** Fichier \"labels\" genere"), std::string::npos)
+      << alone.console;
+  EXPECT_EQ(alone.console.find("Fichier \"smi\" genere"), std::string::npos) << alone.console;
+  const std::string track = folder.Read("sortie/k.labels.txt");
+  RunSong(folder, {"-f", "all"});
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : folder.Files("sortie")) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"k.ass", "k.labels.txt", "k.smi", "k.srt", "k.vtt"}));
+  EXPECT_EQ(folder.Read("sortie/k.labels.txt"), track);
 }
 
 TEST(LabelTrackE2eTest, TheSamplesTrack) {
   WorkFolder folder;
   CopySample(folder);
-  RunProgramIn(folder, "\r\n", {"--labels", "demo"});
+  RunProgramIn(folder, "\r\n", {"--format", "smi,labels", "demo"});
   const std::vector<std::string> lines = SplitLines(folder.Read("sortie/demo.labels.txt"));
   ASSERT_EQ(lines.size(), 43u);
   EXPECT_EQ(lines[0], "2.000000\t2.320000\tFr\xC3\xA8");
@@ -67,7 +91,7 @@ TEST(LabelTrackE2eTest, TheSamplesTrack) {
 // The song read once with its frame list and once with the label track
 // that the first run wrote: the same SAMI file.
 void ExpectRoundTrip(const WorkFolder& folder, const std::string& name) {
-  ASSERT_EQ(RunProgramIn(folder, "\r\n", {"--labels", name}).exitCode, 0);
+  ASSERT_EQ(RunProgramIn(folder, "\r\n", {"--format", "smi,labels", name}).exitCode, 0);
   const std::string sami = folder.Read("sortie/" + name + ".smi");
   const std::string track = folder.Read("sortie/" + name + ".labels.txt");
   folder.Write("entree/" + name + ".labels.txt", track);
