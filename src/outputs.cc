@@ -148,19 +148,22 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
 
 void CommitOutputs(OutputFiles& outputs, TextFile* also) {
   std::vector<TextFile*> files;
-  std::string made;
-  auto madeLine = [&made](std::string_view name) {
-    if (!made.empty()) made += "\r\n";
-    made += "  ** Fichier \"" + std::string(name) + "\" genere";
-  };
+  std::vector<std::string_view> names;
   for (OutputFormat format : outputs.choice.formats) {
     files.push_back(&outputs.Of(format));
-    madeLine(NameOf(format));
+    names.push_back(NameOf(format));
   }
   if (also != nullptr) {
     files.push_back(also);
-    madeLine(kLabelTrackName);
+    names.push_back(kLabelTrackName);
   }
-  CommitFiles(files, made);
+  auto madeLine = [](std::string_view name) {
+    return "  ** Fichier \"" + std::string(name) + "\" genere";
+  };
+  // The first line is the one the commit holds back with the signals (it
+  // fits the console's buffer whole); every file is in place when it shows,
+  // so the others follow as plain lines.
+  CommitFiles(files, madeLine(names.front()));
   CheckIo();
+  for (std::size_t i = 1; i < names.size(); ++i) WriteConsoleLine(madeLine(names[i]));
 }

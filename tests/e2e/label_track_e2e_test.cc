@@ -70,7 +70,12 @@ TEST(LabelTrackE2eTest, TheTrackAloneOrWithAll) {
       << alone.console;
   EXPECT_EQ(alone.console.find("Fichier \"smi\" genere"), std::string::npos) << alone.console;
   const std::string track = folder.Read("sortie/k.labels.txt");
-  RunSong(folder, {"-f", "all"});
+  const ProgramRun all = RunSong(folder, {"-f", "all"});
+  EXPECT_NE(all.console.find("  ** Fichier \"smi\" genere\r\n  ** Fichier \"ass\" genere\r\n"
+                             "  ** Fichier \"srt\" genere\r\n  ** Fichier \"vtt\" genere\r\n"
+                             "  ** Fichier \"labels\" genere\r\n"),
+            std::string::npos)
+      << all.console;
   std::vector<std::string> names;
   for (const auto& [name, bytes] : folder.Files("sortie")) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"k.ass", "k.labels.txt", "k.smi", "k.srt", "k.vtt"}));
