@@ -5,14 +5,6 @@
 
 namespace {
 
-std::string Lowered(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 bool AllBlank(std::string_view text) {

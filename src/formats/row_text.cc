@@ -210,6 +210,14 @@ bool VisitRow(const RunRow& row, TextEncoding encoding, RowVisitor& visitor,
   return walk.shown;
 }
 
+std::string Lowered(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 bool IsUtf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
     std::size_t length = Utf8Length(bytes.substr(at));

@@ -51,6 +51,10 @@ bool VisitRow(const RunRow& row, TextEncoding encoding, RowVisitor& visitor,
 // Whether bytes are well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view bytes);
 
+// The text with its ASCII capitals made small (tag and property names of a
+// template or an intro file; other bytes are kept).
+std::string Lowered(std::string_view text);
+
 // "RRGGBB" as six hexadecimal digits, or empty for any other value.
 std::string_view HexColour(const BoundedString<6>& value);
 

@@ -11,14 +11,6 @@
 
 namespace {
 
-std::string Lowered(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 std::string_view Trimmed(std::string_view text) {
   const std::string_view blanks = " \t\r\n\"'";
   std::size_t begin = text.find_first_not_of(blanks);
