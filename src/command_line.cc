@@ -176,15 +176,19 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   if (rate) run.rate = std::string(*rate);
   run.outputs = outputs;
   if (names.empty()) return run;
-  if (names[0].size() > kMaxSongNameLength) {
+  std::string_view name = names[0];
+  if (!Typeable(name)) {
+    return Refusal("song name with a control character: " + Quoted(name));
+  }
+  if (std::optional<CommandLine> refused = RefusedName(name)) return *refused;
+  // The limit is the name's: a long one given as its caption text's path
+  // (entree/NAME.txt) is passed on as NAME.
+  if (name.size() > kMaxSongNameLength) name = TakeSongName(name).name;
+  if (name.size() > kMaxSongNameLength) {
     return Refusal("song name longer than " + std::to_string(kMaxSongNameLength) +
                    " characters: " + Quoted(names[0]));
   }
-  if (!Typeable(names[0])) {
-    return Refusal("song name with a control character: " + Quoted(names[0]));
-  }
-  if (std::optional<CommandLine> refused = RefusedName(names[0])) return *refused;
-  run.songName = std::string(names[0]);
+  run.songName = std::string(name);
   return run;
 }
 
