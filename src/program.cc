@@ -84,7 +84,7 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   }
   ReadLabelTrack(run.frameFile, run.labels);
   BuildFrameTableFromLabels(run.labels, run.frameFile.path.view(), run.caption,
-                            run.frameTable);
+                            run.frameTable, givenRate);
   ShowLabelTextNotices(run.labels, run.caption, run.frameFile.path.view());
 }
 

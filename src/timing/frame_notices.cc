@@ -1,11 +1,9 @@
 #include "timing/frame_notices.h"
 
-#include <algorithm>
-#include <cstddef>
+#include <utility>
 
 #include "textio/checked_write.h"
 #include "textio/limits.h"
-#include "textio/program_stop.h"
 
 namespace {
 
@@ -15,39 +13,6 @@ namespace {
 std::int64_t PairsTaken(const CaptionText& caption) {
   const CaptionTally tally = TallyCaptionText(caption);
   return tally.markCount + (tally.lastLineMarks == 0 ? 1 : 0);
-}
-
-// Reads the frame list again from its start, the way the frame table phase
-// reads its pairs, and gives the line of the first number of each pair
-// whose index (from 0) is in wanted, in wanted's order; 0 for those it
-// cannot reach. The read is unchecked and its failure dropped.
-std::vector<std::int64_t> FindPairLines(const TextFile& frameFile,
-                                        const std::vector<std::int64_t>& wanted) {
-  std::vector<std::int64_t> lines(wanted.size(), 0);
-  // A frame list with no size when it was opened (a pipe) cannot be read
-  // twice: opening it again would wait for a writer. Its pairs are named
-  // without their lines. (A regular file of size 0 holds no pair.)
-  if (wanted.empty() || frameFile.native.size == 0) return lines;
-  std::vector<std::size_t> order(wanted.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&wanted](std::size_t a, std::size_t b) { return wanted[a] < wanted[b]; });
-  TextFile list;
-  AssignPath(list, frameFile.path.view());
-  OpenRead(list);
-  std::size_t next = 0;
-  for (std::int64_t index = 0; next < order.size(); ++index) {
-    ActOnBreak();
-    if (SeekEndOfData(list)) break;
-    while (next < order.size() && wanted[order[next]] == index) {
-      lines[order[next++]] = CurrentLineOf(list);
-    }
-    ReadInt32(list);
-    ReadInt32(list);
-    SkipLine(list);
-  }
-  TakeIoError();
-  return lines;
 }
 
 bool RateOutOfRange(Real48 rate) {
@@ -103,69 +68,41 @@ void ShowLeftOverPairs(std::int64_t count, std::int64_t line, std::string_view t
 
 }  // namespace
 
-namespace {
+FramePairWatch StartPairWatch(const CaptionText& caption) {
+  FramePairWatch watch;
+  watch.taken = PairsTaken(caption);
+  return watch;
+}
 
-// The backwards pairs and the pairs left over, with the indexes (from 0) of
-// the pairs to name in wanted: the backwards ones shown, then the first
-// left over. Their lines stay 0.
-FrameListNotices FindPairNotices(const CaptionText& caption, FrameTable frameTable,
-                                 std::vector<std::int64_t>& wanted) {
-  FrameListNotices notices;
-  std::int64_t count = 0;
-  const FrameEntry* previous = nullptr;
-  for (FrameTable node = frameTable; !ListIsEmpty(node); node = node->next) {
-    ActOnBreak();
-    const FrameEntry& entry = *node->item;
-    const bool finishFirst = entry.finish < entry.start;
-    if (finishFirst || (previous != nullptr && entry.start < previous->finish)) {
-      if (notices.backwardsCount++ < kShownNoticesOfAKind) {
-        wanted.push_back(count);
-        notices.backwards.push_back(
-            {0, finishFirst ? BackwardsPair::kFinishBeforeStart
-                            : BackwardsPair::kStartBeforePrevious});
-      }
+bool WatchPair(FramePairWatch& watch, std::int32_t start, std::int32_t finish) {
+  FrameListNotices& notices = watch.notices;
+  const bool finishFirst = finish < start;
+  watch.lastIsBackwards = false;
+  if (finishFirst || (watch.count > 0 && start < watch.previousFinish)) {
+    if (notices.backwardsCount++ < kShownNoticesOfAKind) {
+      notices.backwards.push_back(
+          {0, finishFirst ? BackwardsPair::kFinishBeforeStart
+                          : BackwardsPair::kStartBeforePrevious});
+      watch.lastIsBackwards = true;
     }
-    previous = &entry;
-    ++count;
   }
-
-  const std::int64_t taken = PairsTaken(caption);
-  if (count > taken) {
-    notices.leftOverCount = count - taken;
-    wanted.push_back(taken);
-  }
-  return notices;
+  watch.lastIsLeftOver = watch.count == watch.taken;
+  watch.previousFinish = finish;
+  ++watch.count;
+  return watch.lastIsBackwards || watch.lastIsLeftOver;
 }
 
-void NamePairLines(FrameListNotices& notices, const std::vector<std::int64_t>& lines) {
-  for (std::size_t i = 0; i < notices.backwards.size(); ++i) {
-    notices.backwards[i].line = lines[i];
-  }
-  if (notices.leftOverCount > 0) notices.leftOverLine = lines.back();
+void NameWatchedPair(FramePairWatch& watch, std::int64_t line) {
+  if (watch.lastIsBackwards) watch.notices.backwards.back().line = line;
+  if (watch.lastIsLeftOver) watch.notices.leftOverLine = line;
 }
 
-}  // namespace
-
-FrameListNotices FindFrameListNotices(const TextFile& frameFile,
-                                      const CaptionText& caption,
-                                      FrameTable frameTable, Real48 rate) {
-  std::vector<std::int64_t> wanted;
-  FrameListNotices notices = FindPairNotices(caption, frameTable, wanted);
-  notices.rateOutOfRange = RateOutOfRange(rate);
-  NamePairLines(notices, FindPairLines(frameFile, wanted));
-  return notices;
-}
-
-FrameListNotices FindLabelTrackNotices(const LabelTrack& track, std::string_view trackPath,
-                                       const CaptionText& caption, FrameTable frameTable) {
-  std::vector<std::int64_t> wanted;
-  FrameListNotices notices = FindPairNotices(caption, frameTable, wanted);
-  notices.labelTrack = trackPath;
-  std::vector<std::int64_t> lines;
-  for (std::int64_t index : wanted) {
-    lines.push_back(track.labels[static_cast<std::size_t>(index)].line);
-  }
-  NamePairLines(notices, lines);
+FrameListNotices FinishPairWatch(FramePairWatch& watch, std::optional<Real48> rate,
+                                 std::string_view labelTrack) {
+  FrameListNotices notices = std::move(watch.notices);
+  if (watch.count > watch.taken) notices.leftOverCount = watch.count - watch.taken;
+  notices.rateOutOfRange = rate && RateOutOfRange(*rate);
+  notices.labelTrack = labelTrack;
   return notices;
 }
 

@@ -11,13 +11,11 @@
 // None of them changes the output.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "caption/caption_text.h"
-#include "textio/text_file.h"
-#include "timing/frame_table.h"
-#include "timing/label_track.h"
 #include "timing/real48.h"
 
 enum class BackwardsPair {
@@ -43,23 +41,37 @@ struct FrameListNotices {
   std::string_view labelTrack;
 };
 
-// Looks at the rate, the frames as read (before their conversion) and the
-// caption lines. The lines of the pairs named are found by reading the frame
-// list again, as frameFile was opened, only when a pair is to be named and
-// the list is a file with a size (not a pipe); a failure there is dropped
-// (the lines stay unknown).
-// REQUIRES: frameTable holds the pairs in file order, unconverted; the
-// caption lines' beginning is set.
-FrameListNotices FindFrameListNotices(const TextFile& frameFile,
-                                      const CaptionText& caption,
-                                      FrameTable frameTable, Real48 rate);
+// Watches the pairs in file order as they are read, so that the notices
+// need no second read of the list (which a pipe could not give anyway).
+struct FramePairWatch {
+  // The pairs the caption lines take (see StartPairWatch).
+  std::int64_t taken = 0;
+  std::int64_t count = 0;
+  // The last frame of the pair seen before, as read.
+  std::int32_t previousFinish = 0;
+  // What the pair seen last is named in: a backwards notice, the left-over one.
+  bool lastIsBackwards = false;
+  bool lastIsLeftOver = false;
+  FrameListNotices notices;
+};
 
-// The same notices for a label track read as the frame list (no rate):
-// its labels name their lines. REQUIRES: frameTable holds the labels' times
-// in file order, not yet raised; the caption lines' beginning is set; the
-// path outlives the notices.
-FrameListNotices FindLabelTrackNotices(const LabelTrack& track, std::string_view trackPath,
-                                       const CaptionText& caption, FrameTable frameTable);
+// A watch for the caption text's syllable marks: one pair per mark, and one
+// more when the last caption line holds none.
+// REQUIRES: the caption lines' beginning is set.
+FramePairWatch StartPairWatch(const CaptionText& caption);
+
+// The next pair in file order, its frames as read (before any conversion).
+// Returns whether a notice names it; the caller then gives its line with
+// NameWatchedPair (only then, since finding a line may cost a scan).
+bool WatchPair(FramePairWatch& watch, std::int32_t start, std::int32_t finish);
+
+// The line (from 1) of the pair WatchPair saw last.
+void NameWatchedPair(FramePairWatch& watch, std::int64_t line);
+
+// The notices of the pairs watched, and the rate's (a frame list's rate; a
+// label track has none: pass nothing). A label track's notices name it.
+FrameListNotices FinishPairWatch(FramePairWatch& watch, std::optional<Real48> rate,
+                                 std::string_view labelTrack = {});
 
 // One console line per notice, checked; nothing when there is none.
 void ShowFrameListNotices(const FrameListNotices& notices);

@@ -53,7 +53,7 @@ Real48 RateFromKeyboard(CaptionText& caption,
 }
 
 // Reads every pair of the frame list, newest first onto the table.
-void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable) {
+void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable, FramePairWatch& watch) {
   for (;;) {
     bool ended = SeekEndOfData(frameFile);
     CheckIo();
@@ -64,6 +64,11 @@ void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable) {
     if (entry == nullptr) ErrorStop(kErrorOutOfMemory);
     entry->start = ReadInt32(frameFile);
     entry->finish = ReadInt32(frameFile);
+    CheckIo();
+    // A pair a notice names gets its line: the one its last frame is on.
+    if (WatchPair(watch, entry->start, entry->finish)) {
+      NameWatchedPair(watch, CurrentLineOf(frameFile));
+    }
     SkipLine(frameFile);
     CheckIo();
     ListPush(entry.get(), frameTable);
@@ -138,10 +143,10 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
   }
 
   ListInit(frameTable);
-  ReadFramePairs(frameFile, frameTable);
+  FramePairWatch watch = StartPairWatch(caption);
+  ReadFramePairs(frameFile, frameTable, watch);
   ListReverse(frameTable);
-  const FrameListNotices notices =
-      FindFrameListNotices(frameFile, caption, frameTable, framesPerSecond);
+  const FrameListNotices notices = FinishPairWatch(watch, framesPerSecond);
 
   Real48 msPerFrame = Real48Divide(Real48FromInt32(1000), framesPerSecond);
 
@@ -170,7 +175,8 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
 }
 
 void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPath,
-                               CaptionText& caption, FrameTable& frameTable) {
+                               CaptionText& caption, FrameTable& frameTable,
+                               std::optional<std::string_view> givenRate) {
   // The rate line, when the caption text begins with one, is no caption
   // text, whatever the timing.
   if (Real48IsZero(RateFromCaptionText(caption))) {
@@ -181,9 +187,15 @@ void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPa
   ShowTableHeading();
   WriteLineChecked(ConsoleOut, {"pas de fichier \".frm\" : les temps sont lus dans \"",
                                 labelPath, "\""});
+  if (givenRate) {
+    WriteLineChecked(ConsoleOut, {" ** Attention : --rate ", *givenRate,
+                                  " n'est pas utilise : les temps des labels sont en secondes"});
+  }
   ListInit(frameTable);
+  FramePairWatch watch = StartPairWatch(caption);
   for (const Label& label : track.labels) {
     ActOnBreak();
+    if (WatchPair(watch, label.start, label.finish)) NameWatchedPair(watch, label.line);
     std::unique_ptr<FrameEntry> entry(new (std::nothrow)
                                           FrameEntry{label.start, label.finish});
     if (entry == nullptr) ErrorStop(kErrorOutOfMemory);
@@ -191,8 +203,7 @@ void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPa
     entry.release();
   }
   ListReverse(frameTable);
-  const FrameListNotices notices =
-      FindLabelTrackNotices(track, labelPath, caption, frameTable);
+  const FrameListNotices notices = FinishPairWatch(watch, std::nullopt, labelPath);
   RaiseTimes(frameTable);
   ShowFrameListNotices(notices);
   ShowTableBuilt();

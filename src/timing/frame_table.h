@@ -44,10 +44,12 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
 // are milliseconds already, so no rate is asked for; a rate that begins the
 // caption text is read and not used (the caption lines begin after its
 // line). The entries are raised as the frame list's are, and the console
-// says where the times come from (labelPath) instead of showing a rate.
+// says where the times come from (labelPath) instead of showing a rate; a
+// rate given for the question (--rate) is said unused.
 // Stops: 203 memory, 207 a time that would have to pass 2147483647.
 // REQUIRES: frameTable was made empty with ListInit.
 void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPath,
-                               CaptionText& caption, FrameTable& frameTable);
+                               CaptionText& caption, FrameTable& frameTable,
+                               std::optional<std::string_view> givenRate = std::nullopt);
 
 #endif  // VORNA_TIMING_FRAME_TABLE_H_

@@ -189,6 +189,15 @@ TEST(LabelTrackE2eTest, ATrackReadAsTheTiming) {
                   std::string("nombre de frame par seconde de la video :  2.5000000000E+01").size(),
                   "pas de fichier \".frm\" : les temps sont lus dans \"entree/k.labels.txt\"");
   EXPECT_EQ(run.console, console);
+
+  // A rate given for the question is said unused, and changes nothing else.
+  run = RunSong(folder, {"--rate", "29,97"});
+  EXPECT_EQ(folder.Read("sortie/k.smi"), sami);
+  const std::string from = "\"entree/k.labels.txt\"\r\n";
+  console.insert(console.find(from) + from.size(),
+                 " ** Attention : --rate 29,97 n'est pas utilise : les temps des labels sont en "
+                 "secondes\r\n");
+  EXPECT_EQ(run.console, console);
 }
 
 TEST(LabelTrackE2eTest, LabelTextsNeverChangeTheOutput) {

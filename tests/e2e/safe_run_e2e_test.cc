@@ -233,8 +233,8 @@ TEST_F(SafeRunTest, FileSizeLimitIsError101) {
   EXPECT_EQ(folder_.Files("sortie"), (Files{{"demo.smi", good}}));
 }
 
-// A frame list that is a pipe is read once: its notices name no line (a
-// second open would wait for a writer that never comes).
+// A frame list that is a pipe is read once, and its notices still name
+// their lines (they are noted as the pairs are read).
 TEST_F(SafeRunTest, FrameListThatIsAPipeGetsItsNotices) {
   const std::string pairs = folder_.Read("entree/demo.frm") + "900 910\r\n920 930\r\n";
   unlink(folder_.At("entree/demo.frm").c_str());
@@ -250,7 +250,7 @@ TEST_F(SafeRunTest, FrameListThatIsAPipeGetsItsNotices) {
   writer.join();
   EXPECT_EQ(run.exitCode, 0) << run.console;
   EXPECT_NE(run.console.find(" ** Attention : 2 paires de frame en trop dans le fichier"
-                             " \".frm\" : il manque peut-etre des &"),
+                             " \".frm\", a partir de la ligne 44 : il manque peut-etre des &"),
             std::string::npos)
       << run.console;
 }

@@ -178,6 +178,37 @@ TEST_F(TextFileTest, LineEnds) {
   }
 }
 
+// The line a read has reached, counted over every block read: CR LF is one
+// line end, a lone CR or LF one each, also where a block ends between a CR
+// and its LF.
+TEST_F(TextFileTest, CurrentLineCountsEveryLineEnd) {
+  const std::string edge(kDiskBlockSize - 1, 'x');  // the next byte ends the block
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::int64_t lastLine;
+  } cases[] = {
+      {"no line end", "abc", 1},
+      {"mixed", "a\r\nb\nc\rd\n\re\r\r\nf", 8},
+      {"CR LF across the block edge", edge + "\r\ndef", 2},
+      {"CR, then CR LF across the edge", edge + "\r\r\ndef", 3},
+      {"CR at the edge, then a lone CR", edge + "\r\rdef", 3},
+      {"LF LF across the edge", edge + "\n\ndef", 3},
+      {"LF first in the second block", edge + "x\ndef", 2},
+      {"three blocks of line ends", std::string(3 * kDiskBlockSize, '\n') + "z",
+       static_cast<std::int64_t>(3 * kDiskBlockSize) + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFile in;
+    OpenWith(in, "count.txt", c.bytes);
+    EXPECT_EQ(CurrentLineOf(in), 1);
+    while (!EndOfData(in)) SkipLine(in);
+    EXPECT_EQ(CurrentLineOf(in), c.lastLine);
+    EXPECT_EQ(TakeIoError(), 0u);
+  }
+}
+
 // The mark at a file's start: skipped before numbers and lines alike, told
 // apart from UTF-16, looked at again by every OpenRead, and not looked at
 // while an error is pending.
