@@ -6,9 +6,19 @@
 
 #include "textio/console.h"
 #include "textio/error_numbers.h"
+#include "textio/text_bytes.h"
 #include "textio/text_file.h"
 
 namespace {
+
+// The bytes of the whole UTF-8 character text begins with, or 0 when it
+// begins with none.
+std::size_t Utf8CharBytes(std::string_view text) {
+  const unsigned char b = static_cast<unsigned char>(text[0]);
+  const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (length > text.size()) return 0;
+  return FirstInvalidUtf8(text.substr(0, length)) == std::string_view::npos ? length : 0;
+}
 
 // Text gathered into a fixed buffer, cut at its end.
 class LineText {
@@ -29,18 +39,23 @@ class LineText {
     return *this << std::string_view(digits, length > 0 ? static_cast<std::size_t>(length) : 0);
   }
   LineText& operator<<(char c) { return *this << std::string_view(&c, 1); }
-  // Between double quotes, control bytes as \xNN: what came from outside
-  // stays on its line.
+  // Between double quotes, control bytes as \xNN, and so every byte that is
+  // no part of a whole UTF-8 character (a terminal could take one of 0x80
+  // to 0x9F for a control): what came from outside stays on its line, and
+  // accents typed in UTF-8 show as they are.
   LineText& Quoted(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     *this << '"';
-    for (char c : text) {
-      unsigned char b = static_cast<unsigned char>(c);
-      if (b < 0x20 || b == 0x7F) {
+    for (std::size_t i = 0; i < text.size();) {
+      const unsigned char b = static_cast<unsigned char>(text[i]);
+      const std::size_t whole = b < 0x80 ? 1 : Utf8CharBytes(text.substr(i));
+      if (whole == 0 || b < 0x20 || b == 0x7F) {
         const char escaped[4] = {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
         *this << std::string_view(escaped, 4);
+        ++i;
       } else {
-        *this << c;
+        *this << text.substr(i, whole);
+        i += whole;
       }
     }
     return *this << '"';

@@ -64,6 +64,15 @@ TEST(StopReportTest, EveryStopOfARunSaysWhatToFix) {
            "\" n'est pas un nombre entier\n"
            "    ecrivez ce nombre en chiffres seulement (par exemple 168), sans lettre, "
            "point ni virgule\n"},
+      {"bytes outside UTF-8 characters escaped, an accent kept",
+       [](const WorkFolder& f) {
+         f.Write("entree/demo.frm", "50 60\r\n1\xC3\xA9\x9B[2J\xE9 70\r\n");
+       },
+       "demo\r\n", 106, "Runtime error 106 at " + kAt + "\n",
+       " ** ligne 2 du fichier \"entree/demo.frm\" : \"1\xC3\xA9\\x9B[2J\\xE9\" n'est pas un "
+       "nombre entier\n"
+       "    ecrivez ce nombre en chiffres seulement (par exemple 168), sans lettre, point "
+       "ni virgule\n"},
       {"no standard.smi",
        [](const WorkFolder& f) { std::filesystem::remove(f.At("standard.smi").c_str()); },
        "demo\r\n", 2, "Runtime error 002 at " + kAt + "\n",
