@@ -19,13 +19,16 @@ import http.server
 import json
 import os
 import re
+import select
 import shutil
 import subprocess
 import threading
+import time
 
 import player_support as ps
 
 WIDTH, HEIGHT = 1280, 720
+CALL_TIMEOUT = 60  # seconds for one DevTools call, page scripts included
 
 PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>karaoke</title>
@@ -112,6 +115,8 @@ class Server:
     def __init__(self, folder):
         handler = lambda *a, **kw: RangeHandler(*a, directory=folder, **kw)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd.daemon_threads = True  # a request Chromium left does not hold the end
+        self.httpd.block_on_close = False
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -137,7 +142,9 @@ class Chromium:
         args = ["chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--user-data-dir=" + profile, "--remote-debugging-pipe",
-                "--mute-audio", "--hide-scrollbars", "--window-size=%d,%d" % (WIDTH, HEIGHT)]
+                "--mute-audio", "--hide-scrollbars", "--window-size=%d,%d" % (WIDTH, HEIGHT),
+                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                "--disable-backgrounding-occluded-windows"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium's sandbox refuses root
         self.process = subprocess.Popen(args + ["about:blank"], preexec_fn=place_pipes,
@@ -156,14 +163,18 @@ class Chromium:
             message["sessionId"] = self.session
         os.write(self.to_chrome, json.dumps(message).encode() + b"\0")
         while True:
-            reply = self._receive()
+            reply = self._receive(method)
             if reply.get("id") == self.last_id:
                 if "error" in reply:
                     raise ps.Failure("Chromium %s: %s" % (method, reply["error"]))
                 return reply["result"]
 
-    def _receive(self):
+    def _receive(self, method):
+        deadline = time.monotonic() + CALL_TIMEOUT
         while b"\0" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.from_chrome], [], [], left)[0]:
+                raise ps.Failure("Chromium gave no answer to %s in %d s" % (method, CALL_TIMEOUT))
             data = os.read(self.from_chrome, 1 << 16)
             if not data:
                 raise ps.Failure("Chromium ended (exit code %s)" % self.process.poll())
@@ -172,9 +183,15 @@ class Chromium:
         return json.loads(message)
 
     def open_page(self, url):
-        target = self.call("Target.createTarget", url="about:blank")["targetId"]
-        self.session = self.call("Target.attachToTarget", targetId=target,
+        # The tab Chromium opened, in front: a tab in the background gets
+        # no animation frames.
+        targets = self.call("Target.getTargets")["targetInfos"]
+        page = next((t["targetId"] for t in targets if t["type"] == "page"), None)
+        if page is None:
+            page = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=page,
                                  flatten=True)["sessionId"]
+        self.call("Page.bringToFront")
         self.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
                   deviceScaleFactor=1, mobile=False)
         self.call("Page.navigate", url=url)

@@ -13,6 +13,7 @@ import html
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -51,8 +52,16 @@ def run(args, timeout, **kw):
         raise Failure("%s took more than %d s" % (args[0], timeout)) from None
 
 
-def main(test):
-    """Runs test() and turns its outcome into the exit code."""
+def main(test, limit=170):
+    """Runs test() and turns its outcome into the exit code; a test still
+    running after limit seconds fails, its players ended on the way out
+    (CTest's own timeout would kill it without a word)."""
+
+    def too_long(signum, frame):
+        raise Failure("the test ran for more than %d s" % limit)
+
+    signal.signal(signal.SIGALRM, too_long)
+    signal.alarm(limit)
     try:
         test()
     except Failure as failure:
