@@ -1,21 +1,18 @@
 #!/usr/bin/env python3
 """The player checks catch the faults they are there for: each is run on a
-copy of a small song's file spoiled in one way, and must fail naming it.
+copy of one of the song's files (as the program wrote it, make_song.py)
+spoiled in one way, and must fail naming it.
 
-    harness_test.py [libass|chromium|vlc ...]   (all three by default)
+    harness_test.py --song FOLDER [libass|chromium|vlc ...]   (all three by default)
 """
 
+import argparse
 import os
-import sys
 
 import chromium_test
 import libass_test
 import player_support as ps
 import vlc_test
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-FIXTURES = os.path.join(HERE, "fixtures")
-SMI = os.path.join(FIXTURES, "song.smi")
 
 # (player, file, what is spoiled, old text, new text, what the failure says)
 CASES = [
@@ -26,25 +23,23 @@ CASES = [
      "row moves"),
     ("libass", "song.ass", "the text's accents", "Frère Jacques,", "Frere Jacques,",
      "is in no event on screen"),
-    ("chromium", "song.vtt", "the colours' STYLE block", "STYLE\n", "NOTE\n",
+    ("chromium", "song.vtt", "the colours' STYLE block", "STYLE\r", "NOTE\r",
      "the page at 2200 ms shows #FFFFFF"),
-    ("chromium", "song.vtt", "the cues' lines", " line:-2 align:center", "",
-     "row moves"),
+    ("chromium", "song.vtt", "the cues' lines", " line:-2", "", "row moves"),
     ("vlc", "song.srt", "the empty row's no-break space", "\r\n\u00a0\r\n", "\r\n \r\n",
      "row moves"),
 ]
 
 CHECKS = {
-    "libass": (("ffmpeg", "ffprobe"), lambda path: libass_test.check_ass(SMI, path)),
-    "chromium": (("chromium", "ffmpeg", "ffprobe"),
-                 lambda path: chromium_test.check_vtt(SMI, path)),
+    "libass": (("ffmpeg", "ffprobe"), libass_test.check_ass),
+    "chromium": (("chromium", "ffmpeg", "ffprobe"), chromium_test.check_vtt),
     "vlc": (("vlc", "Xvfb", "ffmpeg", "ffprobe"),
-            lambda path: vlc_test.check_subtitles(SMI, [path])),
+            lambda smi, path: vlc_test.check_subtitles(smi, [path])),
 }
 
 
-def spoil(folder, name, old, new):
-    with open(os.path.join(FIXTURES, name), encoding="utf-8", newline="") as f:
+def spoil(song, folder, name, old, new):
+    with open(os.path.join(song, name), encoding="utf-8", newline="") as f:
         text = f.read()
     if old not in text:
         raise ps.Failure("%s holds no %r to spoil" % (name, old))
@@ -55,15 +50,23 @@ def spoil(folder, name, old, new):
 
 
 def test():
-    players = sys.argv[1:] or sorted(CHECKS)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--song", required=True, help="the folder make_song.py wrote")
+    parser.add_argument("players", nargs="*", metavar="|".join(sorted(CHECKS)))
+    args = parser.parse_args()
+    players = args.players or sorted(CHECKS)
+    unknown = sorted(set(players) - set(CHECKS))
+    if unknown:
+        parser.error("no player " + ", ".join(unknown))
+    smi = os.path.join(args.song, "song.smi")
     ps.require_tools(*sorted({tool for p in players for tool in CHECKS[p][0]}))
     for player, name, what, old, new, message in CASES:
         if player not in players:
             continue
         with ps.temporary_folder("harness") as folder:
-            path = spoil(folder, name, old, new)
+            path = spoil(args.song, folder, name, old, new)
             try:
-                CHECKS[player][1](path)
+                CHECKS[player][1](smi, path)
             except ps.Failure as failure:
                 if message not in str(failure):
                     raise ps.Failure("%s with %s spoiled fails otherwise: %s"
