@@ -195,10 +195,26 @@ class Chromium:
         self.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
                   deviceScaleFactor=1, mobile=False)
         self.call("Page.navigate", url=url)
+        # Page.navigate may answer while about:blank is still the document:
+        # a script awaited there would wait for ever once the page replaces
+        # it. So the page's own document is waited for, without a promise.
+        deadline = time.monotonic() + 30
+        while True:
+            state = self.call("Runtime.evaluate", returnByValue=True,
+                              expression="location.href + ' ' + document.readyState")
+            state = state["result"].get("value")
+            if state == url + " complete":
+                return
+            if time.monotonic() > deadline:
+                raise ps.Failure("the page did not load in 30 s: %s" % state)
+            time.sleep(0.05)
 
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, awaitPromise=True,
-                           returnByValue=True)
+    def evaluate(self, expression, what):
+        try:
+            result = self.call("Runtime.evaluate", expression=expression, awaitPromise=True,
+                               returnByValue=True)
+        except ps.Failure as failure:
+            raise ps.Failure("%s: %s" % (what, failure)) from None
         if "exceptionDetails" in result:
             raise ps.Failure("page script: %s" % result["exceptionDetails"])
         return result["result"].get("value")
@@ -247,7 +263,7 @@ def check_vtt(smi, vtt, keep=None):
         chromium = Chromium(os.path.join(folder, "profile"), log)
         try:
             chromium.open_page("http://127.0.0.1:%d/index.html" % server.port)
-            chromium.evaluate(READY)
+            chromium.evaluate(READY, "loading the page")
             check_screens(chromium, chosen, colours, folder, keep)
         finally:
             chromium.close()
@@ -270,7 +286,7 @@ def check_screens(chromium, chosen, colours, folder, keep):
     places = ps.RowPlaces(0.3)
     for screen in chosen:
         t = (screen.start + screen.end) // 2
-        chromium.evaluate(SEEK % {"t": t / 1000})
+        chromium.evaluate(SEEK % {"t": t / 1000}, "seeking to %d ms" % t)
         shot = os.path.join(keep or folder, "vtt-%06d.png" % t)
         chromium.screenshot(shot)
         frame = ps.read_picture(shot, (WIDTH, HEIGHT))
