@@ -193,8 +193,8 @@ fi
 echo "peak memory: $(peak_kb "$work") kB"
 
 # ------------------------------------------------------- every format
-# The four files at once against the SAMI file alone, the runs of the two
-# alternating so that the machine's load meets both alike.
+# The four caption files at once against the SAMI file alone, the runs of
+# the two alternating so that the machine's load meets both alike.
 formats_out=()
 for extension in smi ass srt vtt; do
   formats_out+=(--remove "$work/sortie/$name.$extension")
@@ -202,7 +202,7 @@ done
 { read -r _ smi_ns _ _ _ smi_rc _; read -r _ all_ns _ _ _ all_rc _; } < <(
   python3 "$timed" --repeat "$repeat" --cwd "$work" --stdin "$work/keys.txt" \
     --stdout "$work/console-all.txt" "${formats_out[@]}" \
-    -- "$program" -- "$program" --format all)
+    -- "$program" -- "$program" --format smi,ass,srt,vtt)
 if [ "$smi_rc" != 0 ] || [ "$all_rc" != 0 ]; then
   echo "FAIL: a run ended with exit codes $smi_rc (smi) and $all_rc (all)" >&2
   exit 1
@@ -210,7 +210,7 @@ fi
 echo
 echo "every format: $(for e in ass srt vtt; do
   printf '%s %s bytes, ' "$e" "$(stat -c %s "$work/sortie/$name.$e")"; done)median of $repeat runs"
-echo "  smi alone $(seconds "$smi_ns") s, --format all $(seconds "$all_ns") s," \
+echo "  smi alone $(seconds "$smi_ns") s, smi,ass,srt,vtt $(seconds "$all_ns") s," \
   "ratio all/smi: $(awk -v a="$all_ns" -v b="$smi_ns" 'BEGIN { printf "%.2f", a / b }')"
 
 # ---------------------------------------------------------- typical song

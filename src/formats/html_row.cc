@@ -8,12 +8,14 @@ constexpr std::string_view kCloseTags[kTextStyleCount] = {"</i>", "</b>", "</u>"
 }  // namespace
 
 void HtmlRowVisitor::CloseStyles() {
+  if (stylesOn_ == 0) return;
   for (int s = kTextStyleCount - 1; s >= 0; --s) {
     if (styles_[s]) out_ += kCloseTags[s];
   }
 }
 
 void HtmlRowVisitor::OpenStyles() {
+  if (stylesOn_ == 0) return;
   for (int s = 0; s < kTextStyleCount; ++s) {
     if (styles_[s]) out_ += kOpenTags[s];
   }
@@ -46,10 +48,12 @@ void HtmlRowVisitor::Style(TextStyle style, bool on) {
   // this one are closed and opened again around its end.
   const int which = static_cast<int>(style);
   if (on) {
+    if (!styles_[which]) ++stylesOn_;
     styles_[which] = true;
     out_ += kOpenTags[which];
     return;
   }
+  if (styles_[which]) --stylesOn_;
   for (int s = kTextStyleCount - 1; s > which; --s) {
     if (styles_[s]) out_ += kCloseTags[s];
   }

@@ -35,6 +35,7 @@ class HtmlRowVisitor : public RowVisitor {
   std::string_view closeRun_;
   bool inColouredRun_ = false;
   bool styles_[kTextStyleCount] = {};
+  int stylesOn_ = 0;  // how many of styles_ are on
 };
 
 #endif  // VORNA_FORMATS_HTML_ROW_H_

@@ -1,6 +1,5 @@
 #include "formats/row_text.h"
 
-#include <charconv>
 #include <cstddef>
 #include <string_view>
 
@@ -239,29 +238,35 @@ std::string_view HexColour(const BoundedString<6>& value) {
 
 void AppendClockTime(std::string& out, std::int64_t time, int hourDigits,
                      char separator, int fractionDigits) {
-  if (time < 0) time = 0;
-  const std::int64_t perSecond = fractionDigits == 3 ? 1000 : 100;
-  std::int64_t fraction = time % perSecond;
-  const std::int64_t seconds = time / perSecond;
-  char digits[40];
-  char* end = std::to_chars(digits, digits + 24, seconds / 3600).ptr;
-  const std::size_t hourWidth = static_cast<std::size_t>(end - digits);
-  if (hourWidth < static_cast<std::size_t>(hourDigits)) {
-    out.append(static_cast<std::size_t>(hourDigits) - hourWidth, '0');
-  }
-  const auto two = [&end](std::int64_t v) {
-    *end++ = static_cast<char>('0' + v / 10);
-    *end++ = static_cast<char>('0' + v % 10);
-  };
-  *end++ = ':';
-  two(seconds / 60 % 60);
-  *end++ = ':';
-  two(seconds % 60);
-  *end++ = separator;
-  if (fractionDigits == 3) {
-    *end++ = static_cast<char>('0' + fraction / 100);
-    fraction %= 100;
-  }
-  two(fraction);
-  out.append(digits, end);
+  const std::uint64_t t = time < 0 ? 0 : static_cast<std::uint64_t>(time);
+  // Constant divisors, one per form: the times of every cue go through here.
+  const bool milliseconds = fractionDigits == 3;
+  const std::uint64_t seconds = milliseconds ? t / 1000 : t / 100;
+  const unsigned fraction = static_cast<unsigned>(milliseconds ? t % 1000 : t % 100);
+  const std::uint64_t hours = seconds / 3600;
+  const unsigned minutes = static_cast<unsigned>(seconds / 60 % 60);
+  const unsigned secs = static_cast<unsigned>(seconds % 60);
+  // Written backwards from the end of the buffer.
+  char digits[48];
+  char* begin = digits + sizeof digits;
+  const auto put = [&begin](unsigned digit) { *--begin = static_cast<char>('0' + digit); };
+  put(fraction % 10);
+  put(fraction / 10 % 10);
+  if (milliseconds) put(fraction / 100);
+  *--begin = separator;
+  put(secs % 10);
+  put(secs / 10);
+  *--begin = ':';
+  put(minutes % 10);
+  put(minutes / 10);
+  *--begin = ':';
+  std::uint64_t h = hours;
+  int width = 0;
+  do {
+    put(static_cast<unsigned>(h % 10));
+    h /= 10;
+    ++width;
+  } while (h != 0);
+  for (; width < hourDigits; ++width) *--begin = '0';
+  out.append(begin, digits + sizeof digits);
 }

@@ -221,3 +221,33 @@ TEST_F(TimedTextWritersTest, EmptyRowsAndOddColours) {
 }
 
 }  // namespace
+
+// Every cue's times: hours of at least hourDigits digits, then minutes,
+// seconds and the fraction, for milliseconds and for centiseconds.
+TEST(ClockTimeTest, BothForms) {
+  const struct {
+    std::int64_t time;
+    int hourDigits;
+    char separator;
+    int fractionDigits;
+    const char* text;
+  } cases[] = {
+      {0, 2, ',', 3, "00:00:00,000"},
+      {-5, 2, '.', 3, "00:00:00.000"},
+      {1, 2, ',', 3, "00:00:00,001"},
+      {59999, 2, '.', 3, "00:00:59.999"},
+      {60000, 2, ',', 3, "00:01:00,000"},
+      {3599999, 2, ',', 3, "00:59:59,999"},
+      {3600000, 2, '.', 3, "01:00:00.000"},
+      {2147483647, 2, ',', 3, "596:31:23,647"},
+      {0, 1, '.', 2, "0:00:00.00"},
+      {7, 1, '.', 2, "0:00:00.07"},
+      {359999, 1, '.', 2, "0:59:59.99"},
+      {35999999, 1, '.', 2, "99:59:59.99"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "at ";
+    AppendClockTime(out, c.time, c.hourDigits, c.separator, c.fractionDigits);
+    EXPECT_EQ(out, std::string("at ") + c.text) << c.time;
+  }
+}
