@@ -268,16 +268,23 @@ int RunChild(const WorkFolder& folder, const std::vector<std::string>& arguments
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process = {};
-  std::wstring commandLine = Quoted(ProgramPath());
-  for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
   std::wstring workingFolder = fs::path(folder.path()).wstring();
-  BOOL started = CreateProcessW(ProgramPath().c_str(), commandLine.data(), nullptr,
-                                nullptr, TRUE, 0, nullptr, workingFolder.c_str(),
-                                &startup, &process);
+  // Under Wine, with many tests starting programs at once, a start now and
+  // then fails and works when tried again: it is tried a few times.
+  BOOL started = FALSE;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(static_cast<DWORD>(200 * attempt));
+    std::wstring commandLine = Quoted(ProgramPath());
+    for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+    started = CreateProcessW(ProgramPath().c_str(), commandLine.data(), nullptr, nullptr,
+                             TRUE, 0, nullptr, workingFolder.c_str(), &startup, &process);
+    if (!started) error = GetLastError();
+  }
   CloseHandle(in);
   CloseHandle(out);
   CloseHandle(err);
-  if (!started) throw std::runtime_error("CreateProcess");
+  if (!started) throw std::runtime_error("CreateProcess: error " + std::to_string(error));
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);
