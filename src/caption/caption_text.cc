@@ -1,6 +1,7 @@
 #include "caption/caption_text.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
@@ -145,7 +146,9 @@ bool ReadCaptionLine(CaptionReader& reader, CaptionLine& line) {
   return true;
 }
 
-CaptionTally TallyCaptionText(const CaptionText& caption) {
+const CaptionTally& TallyCaptionText(CaptionText& caption) {
+  if (caption.tally && caption.tallyBegin == caption.linesBegin) return *caption.tally;
+  // Kept only once whole (a break may end the walk).
   CaptionTally tally;
   CaptionReader reader(caption);
   CaptionLine line;
@@ -168,7 +171,8 @@ CaptionTally TallyCaptionText(const CaptionText& caption) {
       }
     }
   }
-  return tally;
+  caption.tallyBegin = caption.linesBegin;
+  return caption.tally.emplace(std::move(tally));
 }
 
 void ShowCaptionTextNotices(const CaptionText& caption,

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,23 @@
 
 constexpr char kSyllableMark = '&';
 constexpr char kLineSplitMark = '|';
+
+// A physical line longer than the part read of it: where it begins in the
+// text's bytes, and its length in characters (bytes in a text that is not
+// UTF-8).
+struct CutSourceLine {
+  std::size_t begin;
+  std::int64_t length;
+};
+
+// What the caption lines hold, in one walk: their number, their syllable
+// marks, the marks of the last line, and the physical lines cut short.
+struct CaptionTally {
+  std::int64_t lineCount = 0;
+  std::int64_t markCount = 0;
+  std::int16_t lastLineMarks = 0;
+  std::vector<CutSourceLine> cutLines;
+};
 
 struct CaptionText {
   TextFile file;
@@ -54,6 +72,9 @@ struct CaptionText {
   // index in data of the first byte that is not UTF-8 (npos for UTF-8).
   std::string_view colourMarker = kColourMarkerSingleByte;
   std::size_t firstInvalidUtf8 = std::string_view::npos;
+  // TallyCaptionText's, for the caption lines from tallyBegin.
+  std::optional<CaptionTally> tally;
+  std::size_t tallyBegin = 0;
 };
 
 // Binds the path and opens the caption text, unchecked; returns the error
@@ -117,24 +138,10 @@ struct CaptionReader {
 // when the text holds no more. The first call always gives a line.
 bool ReadCaptionLine(CaptionReader& reader, CaptionLine& line);
 
-// A physical line longer than the part read of it: where it begins in the
-// text's bytes, and its length in characters (bytes in a text that is not
-// UTF-8).
-struct CutSourceLine {
-  std::size_t begin;
-  std::int64_t length;
-};
-
-// What the caption lines hold, in one walk: their number, their syllable
-// marks, the marks of the last line, and the physical lines cut short.
-struct CaptionTally {
-  std::int64_t lineCount = 0;
-  std::int64_t markCount = 0;
-  std::int16_t lastLineMarks = 0;
-  std::vector<CutSourceLine> cutLines;
-};
-
-CaptionTally TallyCaptionText(const CaptionText& caption);
+// The tally of the caption lines from where they begin: made on the first
+// call for those lines and kept in the caption text (the frame table phase
+// and the generator both need it, and the walk costs a pass over the text).
+const CaptionTally& TallyCaptionText(CaptionText& caption);
 
 // The caption text's notices on the console, before the first SYNC block:
 // one line when a text read with the single-byte marker holds the UTF-8

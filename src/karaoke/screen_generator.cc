@@ -350,7 +350,7 @@ void GenerateScreens(CaptionText& caption, FrameTable firstEntry,
   LoadColours(g);
   // The notices come first: a cut line may explain a frame table that does
   // not fit.
-  const CaptionTally tally = TallyCaptionText(caption);
+  const CaptionTally& tally = TallyCaptionText(caption);
   ShowCaptionTextNotices(caption, tally);
   CheckFrameTableLimits(caption, tally, firstEntry, options.timingFile);
   sink.Start(g.table);

@@ -10,8 +10,8 @@ namespace {
 // The pairs that the caption lines take: one per syllable mark, and one
 // more when the last line holds none (it then gives the line before it its
 // next line's time, or the only line its time).
-std::int64_t PairsTaken(const CaptionText& caption) {
-  const CaptionTally tally = TallyCaptionText(caption);
+std::int64_t PairsTaken(CaptionText& caption) {
+  const CaptionTally& tally = TallyCaptionText(caption);
   return tally.markCount + (tally.lastLineMarks == 0 ? 1 : 0);
 }
 
@@ -68,7 +68,7 @@ void ShowLeftOverPairs(std::int64_t count, std::int64_t line, std::string_view t
 
 }  // namespace
 
-FramePairWatch StartPairWatch(const CaptionText& caption) {
+FramePairWatch StartPairWatch(CaptionText& caption) {
   FramePairWatch watch;
   watch.taken = PairsTaken(caption);
   return watch;

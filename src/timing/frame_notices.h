@@ -58,7 +58,7 @@ struct FramePairWatch {
 // A watch for the caption text's syllable marks: one pair per mark, and one
 // more when the last caption line holds none.
 // REQUIRES: the caption lines' beginning is set.
-FramePairWatch StartPairWatch(const CaptionText& caption);
+FramePairWatch StartPairWatch(CaptionText& caption);
 
 // The next pair in file order, its frames as read (before any conversion).
 // Returns whether a notice names it; the caller then gives its line with
