@@ -24,7 +24,7 @@ class OutputSet : public ScreenSink {
  public:
   OutputSet(OutputFiles& files, const BoundedString<255>& baseName,
             TextEncoding encoding)
-      : baseName_(baseName) {
+      : baseName_(baseName), encoding_(encoding) {
     const OutputChoice& choice = files.choice;
     if (choice.Has(OutputFormat::kSami)) sami_.emplace(files.Of(OutputFormat::kSami), baseName);
     if (choice.Has(OutputFormat::kAss)) {
@@ -49,7 +49,7 @@ class OutputSet : public ScreenSink {
 
   void ShowScreen(const Screen& screen) override {
     if (sami_) sami_->ShowScreen(screen);
-    for (TimedTextWriter* writer : textWriters_) writer->ShowScreen(screen);
+    ShowInTextFormats(screen, encoding_);
   }
 
   void ReachIntroPoint() override {
@@ -80,7 +80,7 @@ class OutputSet : public ScreenSink {
       screen.kind = ScreenKind::kIntro;
       screen.upper = block.hasUpper ? &block.upper : nullptr;
       screen.lower = block.hasLower ? &block.lower : nullptr;
-      for (TimedTextWriter* writer : textWriters_) writer->ShowScreenIn(screen, intro.encoding);
+      ShowInTextFormats(screen, intro.encoding);
     }
   }
 
@@ -110,7 +110,21 @@ class OutputSet : public ScreenSink {
   }
 
  private:
+  // The screen's rows are walked once, for every text format.
+  void ShowInTextFormats(const Screen& screen, TextEncoding encoding) {
+    if (textWriters_.empty()) return;
+    if (screen.upper != nullptr) upper_.Record(*screen.upper, encoding, notices_);
+    if (screen.lower != nullptr) lower_.Record(*screen.lower, encoding, notices_);
+    for (TimedTextWriter* writer : textWriters_) {
+      writer->ShowRecordedScreen(screen.time, screen.upper != nullptr ? &upper_ : nullptr,
+                                 screen.lower != nullptr ? &lower_ : nullptr);
+    }
+  }
+
   const BoundedString<255>& baseName_;
+  const TextEncoding encoding_;
+  RecordedRow upper_;
+  RecordedRow lower_;
   MarkupNotices notices_;
   bool introOutside_ = false;
   std::optional<SamiWriter> sami_;

@@ -12,10 +12,11 @@ constexpr int kDefaultFontSize = 28;
 constexpr int kLowerMargin = 24;
 
 // "RRGGBB" in ASS's blue-green-red order, appended to out.
+// rgb is "RRGGBB"; ASS writes it BBGGRR.
 void AppendAssColour(std::string& out, std::string_view rgb) {
-  out += rgb.substr(4, 2);
-  out += rgb.substr(2, 2);
-  out += rgb.substr(0, 2);
+  if (rgb.size() != 6) return;
+  const char bgr[6] = {rgb[4], rgb[5], rgb[2], rgb[3], rgb[0], rgb[1]};
+  out.append(bgr, 6);
 }
 
 std::string AssColour(std::string_view rgb) {
@@ -37,10 +38,11 @@ class AssRowVisitor : public RowVisitor {
   explicit AssRowVisitor(std::string& out) : out_(out) {}
 
   void BeginRun(std::string_view colour) override {
-    if (!colour.empty()) {
-      out_ += "{\\c&H";
-      AppendAssColour(out_, colour);
-      out_ += "&}";
+    if (colour.size() == 6) {
+      // One append for the whole override.
+      const char tag[13] = {'{', '\\', 'c', '&', 'H', colour[4], colour[5],
+                            colour[2], colour[3], colour[0], colour[1], '&', '}'};
+      out_.append(tag, sizeof tag);
     } else if (runs_ > 0) {
       out_ += "{\\c}";
     }
@@ -114,11 +116,10 @@ void AssWriter::WriteHeader(const ColourTable&) {
   Write(header);
 }
 
-bool AssWriter::RenderRow(const RunRow& row, TextEncoding encoding,
-                          std::string& out) {
+bool AssWriter::RenderRow(const RecordedRow& row, std::string& out) {
   out.clear();
   AssRowVisitor visitor(out);
-  return VisitRow(row, encoding, visitor, notices_);
+  return row.Replay(visitor);
 }
 
 void AssWriter::WriteScreen(const ShownScreen& screen) {
@@ -126,9 +127,7 @@ void AssWriter::WriteScreen(const ShownScreen& screen) {
   const std::int64_t end = Centiseconds(screen.end);
   if (end <= start) return;
   times_.clear();
-  AppendClockTime(times_, start, 1, '.', 2);
-  times_ += ',';
-  AppendClockTime(times_, end, 1, '.', 2);
+  cueTimes_.Append(times_, start, ",", end);
   events_.clear();
   for (auto [row, style] : {std::pair{screen.upper, ",Upper,,0,0,0,,"},
                             std::pair{screen.lower, ",Lower,,0,0,0,,"}}) {

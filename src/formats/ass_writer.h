@@ -24,14 +24,14 @@ class AssWriter : public TimedTextWriter {
 
  protected:
   void WriteHeader(const ColourTable& table) override;
-  bool RenderRow(const RunRow& row, TextEncoding encoding,
-                 std::string& out) override;
+  bool RenderRow(const RecordedRow& row, std::string& out) override;
   void WriteScreen(const ShownScreen& screen) override;
 
  private:
   TemplateStyle style_;
   std::string events_;
   std::string times_;
+  CueTimes cueTimes_{1, '.', 2};  // in centiseconds
 };
 
 #endif  // VORNA_FORMATS_ASS_WRITER_H_

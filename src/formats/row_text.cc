@@ -1,6 +1,7 @@
 #include "formats/row_text.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -209,6 +210,55 @@ bool VisitRow(const RunRow& row, TextEncoding encoding, RowVisitor& visitor,
   return walk.shown;
 }
 
+class RecordedRow::Recorder : public RowVisitor {
+ public:
+  explicit Recorder(std::vector<Call>& calls) : calls_(calls) {}
+  void BeginRun(std::string_view colour) override {
+    calls_.push_back(Call{CallKind::kBeginRun, false, TextStyle::kItalic, 0, {}, colour});
+  }
+  void Character(std::string_view utf8, bool leadingBlank) override {
+    Call call{CallKind::kCharacter, leadingBlank, TextStyle::kItalic, 0, {}, {}};
+    call.length = static_cast<std::uint8_t>(utf8.size() < 4 ? utf8.size() : 4);
+    std::memcpy(call.bytes, utf8.data(), call.length);
+    calls_.push_back(call);
+  }
+  void Text(std::string_view plain) override {
+    calls_.push_back(Call{CallKind::kText, false, TextStyle::kItalic, 0, {}, plain});
+  }
+  void Style(TextStyle style, bool on) override {
+    calls_.push_back(Call{CallKind::kStyle, on, style, 0, {}, {}});
+  }
+
+ private:
+  std::vector<Call>& calls_;
+};
+
+void RecordedRow::Record(const RunRow& row, TextEncoding encoding, MarkupNotices& notices) {
+  calls_.clear();
+  Recorder recorder(calls_);
+  shown_ = VisitRow(row, encoding, recorder, notices);
+}
+
+bool RecordedRow::Replay(RowVisitor& visitor) const {
+  for (const Call& call : calls_) {
+    switch (call.kind) {
+      case CallKind::kBeginRun:
+        visitor.BeginRun(call.text);
+        break;
+      case CallKind::kCharacter:
+        visitor.Character(std::string_view(call.bytes, call.length), call.flag);
+        break;
+      case CallKind::kText:
+        visitor.Text(call.text);
+        break;
+      case CallKind::kStyle:
+        visitor.Style(call.style, call.flag);
+        break;
+    }
+  }
+  return shown_;
+}
+
 std::string Lowered(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
@@ -269,4 +319,20 @@ void AppendClockTime(std::string& out, std::int64_t time, int hourDigits,
   } while (h != 0);
   for (; width < hourDigits; ++width) *--begin = '0';
   out.append(begin, digits + sizeof digits);
+}
+
+void CueTimes::Append(std::string& out, std::int64_t start, std::string_view between,
+                      std::int64_t end) {
+  if (start == lastEnd_) {
+    out += lastEndText_;
+  } else {
+    AppendClockTime(out, start, hourDigits_, separator_, fractionDigits_);
+  }
+  out += between;
+  if (end != lastEnd_) {
+    lastEndText_.clear();
+    AppendClockTime(lastEndText_, end, hourDigits_, separator_, fractionDigits_);
+    lastEnd_ = end;
+  }
+  out += lastEndText_;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "colour/caption_writers.h"
 #include "textio/bounded_string.h"
@@ -48,6 +49,33 @@ struct MarkupNotices {
 bool VisitRow(const RunRow& row, TextEncoding encoding, RowVisitor& visitor,
               MarkupNotices& notices);
 
+// A row walked once, as VisitRow walks it, and kept as the calls the walk
+// made, so that every format is given the row without walking it again.
+// The kept calls point into the row's text and colours: the row must
+// outlive the replays.
+class RecordedRow {
+ public:
+  // Walks row (VisitRow), its notices going to notices, keeping its calls.
+  void Record(const RunRow& row, TextEncoding encoding, MarkupNotices& notices);
+  // Makes the same calls on visitor; returns what VisitRow returned.
+  bool Replay(RowVisitor& visitor) const;
+
+ private:
+  enum class CallKind : std::uint8_t { kBeginRun, kCharacter, kText, kStyle };
+  struct Call {
+    CallKind kind;
+    bool flag;             // kCharacter: leading; kStyle: on
+    TextStyle style;       // kStyle
+    std::uint8_t length;   // kCharacter: its bytes in bytes
+    char bytes[4];         // kCharacter
+    std::string_view text;  // kBeginRun: the colour; kText: the text
+  };
+  class Recorder;
+
+  std::vector<Call> calls_;
+  bool shown_ = false;
+};
+
 // Whether bytes are well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view bytes);
 
@@ -64,5 +92,23 @@ std::string_view HexColour(const BoundedString<6>& value);
 // width; a negative time is 0.
 void AppendClockTime(std::string& out, std::int64_t time, int hourDigits,
                      char separator, int fractionDigits);
+
+// A cue's two times in one format's form (AppendClockTime's), the end kept:
+// a screen's end is most often the next screen's start.
+class CueTimes {
+ public:
+  CueTimes(int hourDigits, char separator, int fractionDigits)
+      : hourDigits_(hourDigits), separator_(separator), fractionDigits_(fractionDigits) {}
+  // Appends start, between, end.
+  void Append(std::string& out, std::int64_t start, std::string_view between,
+              std::int64_t end);
+
+ private:
+  int hourDigits_;
+  char separator_;
+  int fractionDigits_;
+  std::int64_t lastEnd_ = -1;
+  std::string lastEndText_;
+};
 
 #endif  // VORNA_FORMATS_ROW_TEXT_H_

@@ -7,9 +7,13 @@
 namespace {
 
 void FontTag(std::string& out, std::string_view colour) {
-  out += "<font color=\"#";
-  out += colour;
-  out += "\">";
+  // One append for the whole tag: colour is "RRGGBB".
+  char tag[22] = "<font color=\"#";
+  const std::size_t at = 14;
+  colour.copy(tag + at, 6);
+  tag[at + 6] = '"';
+  tag[at + 7] = '>';
+  out.append(tag, at + 8);
 }
 
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
@@ -18,11 +22,10 @@ constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
 void SubRipWriter::WriteHeader(const ColourTable&) {}
 
-bool SubRipWriter::RenderRow(const RunRow& row, TextEncoding encoding,
-                          std::string& out) {
+bool SubRipWriter::RenderRow(const RecordedRow& row, std::string& out) {
   out.clear();
   HtmlRowVisitor visitor(out, FontTag, "</font>");
-  const bool shown = VisitRow(row, encoding, visitor, notices_);
+  const bool shown = row.Replay(visitor);
   visitor.EndRow();
   return shown;
 }
@@ -30,9 +33,7 @@ bool SubRipWriter::RenderRow(const RunRow& row, TextEncoding encoding,
 void SubRipWriter::WriteScreen(const ShownScreen& screen) {
   cue_ = std::to_string(++cueNumber_);
   cue_ += "\r\n";
-  AppendClockTime(cue_, screen.start, 2, ',', 3);
-  cue_ += " --> ";
-  AppendClockTime(cue_, screen.end, 2, ',', 3);
+  cueTimes_.Append(cue_, screen.start, " --> ", screen.end);
   cue_ += "\r\n";
   cue_ += screen.upper != nullptr ? std::string_view(*screen.upper) : kNoBreakSpace;
   cue_ += "\r\n";

@@ -17,13 +17,13 @@ class SubRipWriter : public TimedTextWriter {
 
  protected:
   void WriteHeader(const ColourTable& table) override;
-  bool RenderRow(const RunRow& row, TextEncoding encoding,
-                 std::string& out) override;
+  bool RenderRow(const RecordedRow& row, std::string& out) override;
   void WriteScreen(const ShownScreen& screen) override;
 
  private:
   std::int64_t cueNumber_ = 0;
   std::string cue_;
+  CueTimes cueTimes_{2, ',', 3};
 };
 
 #endif  // VORNA_FORMATS_SUBRIP_WRITER_H_

@@ -11,15 +11,23 @@ void TimedTextWriter::ShowScreen(const Screen& screen) {
 }
 
 void TimedTextWriter::ShowScreenIn(const Screen& screen, TextEncoding encoding) {
-  std::int32_t start = screen.time < 0 ? 0 : screen.time;
+  if (screen.upper != nullptr) recordedUpper_.Record(*screen.upper, encoding, notices_);
+  if (screen.lower != nullptr) recordedLower_.Record(*screen.lower, encoding, notices_);
+  ShowRecordedScreen(screen.time, screen.upper != nullptr ? &recordedUpper_ : nullptr,
+                     screen.lower != nullptr ? &recordedLower_ : nullptr);
+}
+
+void TimedTextWriter::ShowRecordedScreen(std::int32_t time, const RecordedRow* upper,
+                                         const RecordedRow* lower) {
+  std::int32_t start = time < 0 ? 0 : time;
   if (pending_) {
     if (start < pendingStart_) start = pendingStart_;
     EndPending(start);
   }
   pending_ = true;
   pendingStart_ = start;
-  upperShown_ = screen.upper != nullptr && RenderRow(*screen.upper, encoding, upper_);
-  lowerShown_ = screen.lower != nullptr && RenderRow(*screen.lower, encoding, lower_);
+  upperShown_ = upper != nullptr && RenderRow(*upper, upper_);
+  lowerShown_ = lower != nullptr && RenderRow(*lower, lower_);
 }
 
 void TimedTextWriter::Finish() {

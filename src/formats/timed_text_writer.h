@@ -28,6 +28,10 @@ class TimedTextWriter : public ScreenSink {
   void ShowScreen(const Screen& screen) override;
   // A screen whose rows' bytes are in the given encoding (an intro file's).
   void ShowScreenIn(const Screen& screen, TextEncoding encoding);
+  // A screen whose rows were walked already (null for an empty row): what
+  // several writers of one screen share.
+  void ShowRecordedScreen(std::int32_t time, const RecordedRow* upper,
+                          const RecordedRow* lower);
   // The intro's screens come as screens: nothing to do here.
   void ReachIntroPoint() override {}
   // After the last screen.
@@ -44,8 +48,7 @@ class TimedTextWriter : public ScreenSink {
   virtual void WriteHeader(const ColourTable& table) = 0;
   // Renders row into out (emptied first); returns whether it shows
   // anything.
-  virtual bool RenderRow(const RunRow& row, TextEncoding encoding,
-                         std::string& out) = 0;
+  virtual bool RenderRow(const RecordedRow& row, std::string& out) = 0;
   virtual void WriteScreen(const ShownScreen& screen) = 0;
 
   // Writes text to the output, checked.
@@ -64,6 +67,8 @@ class TimedTextWriter : public ScreenSink {
   bool lowerShown_ = false;
   std::string upper_;
   std::string lower_;
+  RecordedRow recordedUpper_;
+  RecordedRow recordedLower_;
 };
 
 #endif  // VORNA_FORMATS_TIMED_TEXT_WRITER_H_

@@ -15,13 +15,15 @@ std::string ColourClass(std::string_view colour) {
 }
 
 void ClassTag(std::string& out, std::string_view colour) {
-  out += "<c.c";
-  const std::size_t digits = out.size();
-  out += colour;
-  for (std::size_t i = digits; i < out.size(); ++i) {
-    if (out[i] >= 'a' && out[i] <= 'f') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+  // One append for the whole tag: colour is "RRGGBB", its letters written
+  // as capitals.
+  char tag[11] = {'<', 'c', '.', 'c'};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const char c = colour[i];
+    tag[4 + i] = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  out += '>';
+  tag[10] = '>';
+  out.append(tag, sizeof tag);
 }
 
 void AppendCue(std::string& out, const std::string& times, std::string_view line,
@@ -55,11 +57,10 @@ void WebVttWriter::WriteHeader(const ColourTable& table) {
   Write(header);
 }
 
-bool WebVttWriter::RenderRow(const RunRow& row, TextEncoding encoding,
-                          std::string& out) {
+bool WebVttWriter::RenderRow(const RecordedRow& row, std::string& out) {
   out.clear();
   HtmlRowVisitor visitor(out, ClassTag, "</c>");
-  const bool shown = VisitRow(row, encoding, visitor, notices_);
+  const bool shown = row.Replay(visitor);
   visitor.EndRow();
   return shown;
 }
@@ -67,9 +68,7 @@ bool WebVttWriter::RenderRow(const RunRow& row, TextEncoding encoding,
 void WebVttWriter::WriteScreen(const ShownScreen& screen) {
   cue_.clear();
   times_.clear();
-  AppendClockTime(times_, screen.start, 2, '.', 3);
-  times_ += " --> ";
-  AppendClockTime(times_, screen.end, 2, '.', 3);
+  cueTimes_.Append(times_, screen.start, " --> ", screen.end);
   if (screen.upper != nullptr) AppendCue(cue_, times_, " line:-2\r\n", *screen.upper);
   if (screen.lower != nullptr) AppendCue(cue_, times_, " line:-1\r\n", *screen.lower);
   Write(cue_);

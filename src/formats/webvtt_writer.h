@@ -19,13 +19,13 @@ class WebVttWriter : public TimedTextWriter {
 
  protected:
   void WriteHeader(const ColourTable& table) override;
-  bool RenderRow(const RunRow& row, TextEncoding encoding,
-                 std::string& out) override;
+  bool RenderRow(const RecordedRow& row, std::string& out) override;
   void WriteScreen(const ShownScreen& screen) override;
 
  private:
   std::string cue_;
   std::string times_;
+  CueTimes cueTimes_{2, '.', 3};
 };
 
 #endif  // VORNA_FORMATS_WEBVTT_WRITER_H_
