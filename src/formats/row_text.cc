@@ -1,6 +1,7 @@
 #include "formats/row_text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -288,14 +289,18 @@ std::string_view HexColour(const BoundedString<6>& value) {
 
 void AppendClockTime(std::string& out, std::int64_t time, int hourDigits,
                      char separator, int fractionDigits) {
-  const std::uint64_t t = time < 0 ? 0 : static_cast<std::uint64_t>(time);
-  // Constant divisors, one per form: the times of every cue go through here.
+  // Every time of the program is a 32-bit number of milliseconds: 32-bit
+  // arithmetic, and constant divisors, one per form (every cue's times come
+  // through here).
+  const std::uint32_t t = time < 0 ? 0
+                          : time > UINT32_MAX ? UINT32_MAX
+                                              : static_cast<std::uint32_t>(time);
   const bool milliseconds = fractionDigits == 3;
-  const std::uint64_t seconds = milliseconds ? t / 1000 : t / 100;
-  const unsigned fraction = static_cast<unsigned>(milliseconds ? t % 1000 : t % 100);
-  const std::uint64_t hours = seconds / 3600;
-  const unsigned minutes = static_cast<unsigned>(seconds / 60 % 60);
-  const unsigned secs = static_cast<unsigned>(seconds % 60);
+  const std::uint32_t seconds = milliseconds ? t / 1000 : t / 100;
+  const unsigned fraction = milliseconds ? t % 1000 : t % 100;
+  const std::uint32_t hours = seconds / 3600;
+  const unsigned minutes = seconds / 60 % 60;
+  const unsigned secs = seconds % 60;
   // Written backwards from the end of the buffer.
   char digits[48];
   char* begin = digits + sizeof digits;
@@ -310,7 +315,7 @@ void AppendClockTime(std::string& out, std::int64_t time, int hourDigits,
   put(minutes % 10);
   put(minutes / 10);
   *--begin = ':';
-  std::uint64_t h = hours;
+  std::uint32_t h = hours;
   int width = 0;
   do {
     put(static_cast<unsigned>(h % 10));
