@@ -29,7 +29,7 @@ RunRow MakeRow(const Runs& runs) {
   return row;
 }
 
-struct ScreenSpec {
+struct TestScreen {
   std::int32_t time;
   std::optional<Runs> upper;
   std::optional<Runs> lower;
@@ -40,7 +40,7 @@ class TimedTextWritersTest : public ::testing::Test {
   // Writes the screens in the format; returns the file without its header
   // (for ASS what comes after the Format line of [Events], for WebVTT after
   // the STYLE block).
-  std::string Write(Format format, const std::vector<ScreenSpec>& screens,
+  std::string Write(Format format, const std::vector<TestScreen>& screens,
                     TextEncoding encoding = TextEncoding::kUtf8,
                     bool keepHeader = false) {
     TextFile file;
@@ -60,14 +60,14 @@ class TimedTextWritersTest : public ::testing::Test {
         break;
     }
     writer->Start(&c1_);
-    for (const ScreenSpec& spec : screens) {
-      RunRow upper = spec.upper ? MakeRow(*spec.upper) : RunRow{};
-      RunRow lower = spec.lower ? MakeRow(*spec.lower) : RunRow{};
+    for (const TestScreen& wanted : screens) {
+      RunRow upper = wanted.upper ? MakeRow(*wanted.upper) : RunRow{};
+      RunRow lower = wanted.lower ? MakeRow(*wanted.lower) : RunRow{};
       Screen screen;
-      screen.time = spec.time;
+      screen.time = wanted.time;
       screen.kind = ScreenKind::kSyllable;
-      screen.upper = spec.upper ? &upper : nullptr;
-      screen.lower = spec.lower ? &lower : nullptr;
+      screen.upper = wanted.upper ? &upper : nullptr;
+      screen.lower = wanted.lower ? &lower : nullptr;
       writer->ShowScreen(screen);
     }
     writer->Finish();
@@ -96,7 +96,7 @@ class TimedTextWritersTest : public ::testing::Test {
 // Screens of a two-row display: a line alone, a singing screen with the
 // next line previewed, a screen 1 ms later, the display cleared, and the
 // last screen, which lasts to the end.
-const std::vector<ScreenSpec> kScreens = {
+const std::vector<TestScreen> kScreens = {
     {1000, Runs{{"FFFFFF", "Sing a song"}}, {}},
     {2000, Runs{{"0000FF", ""}, {"FF0000", "Sing "}, {"FFFFFF", "a song"}},
      Runs{{"FFFFFF", "Goodbye"}}},
@@ -159,7 +159,7 @@ TEST_F(TimedTextWritersTest, Headers) {
 
 // Mark-up, reserved characters and leading blanks, one row per format.
 TEST_F(TimedTextWritersTest, MarkupAndReservedCharacters) {
-  const std::vector<ScreenSpec> screens = {
+  const std::vector<TestScreen> screens = {
       {0,
        Runs{{"FFFFFF", "  <i>a{b}\\c</i> <font color=red>x&y<z "},
             {"0000FF", "<b>bold<U>under"}},
@@ -182,7 +182,7 @@ TEST_F(TimedTextWritersTest, MarkupAndReservedCharacters) {
 // Styles nest across run boundaries: closed before a run's end, opened
 // again after the next one's start.
 TEST_F(TimedTextWritersTest, StylesAcrossRuns) {
-  const std::vector<ScreenSpec> screens = {
+  const std::vector<TestScreen> screens = {
       {0, Runs{{"FFFFFF", "<i>a<b>b"}, {"0000FF", "c</i>d</b>e</s>"}}, {}}};
   EXPECT_EQ(Write(Format::kWebVtt, screens),
             "00:00:00.000 --> 99:59:59.990 line:-2\r\n"
@@ -190,7 +190,7 @@ TEST_F(TimedTextWritersTest, StylesAcrossRuns) {
 }
 
 TEST_F(TimedTextWritersTest, Latin1TextIsWrittenInUtf8) {
-  const std::vector<ScreenSpec> screens = {
+  const std::vector<TestScreen> screens = {
       {0, Runs{{"FFFFFF", "\xE9t\xE9 \x80\x81\tfin"}}, {}}};
   EXPECT_EQ(Write(Format::kSubRip, screens, TextEncoding::kWindows1252),
             "1\r\n00:00:00,000 --> 99:59:59,990\r\n"
@@ -206,7 +206,7 @@ TEST_F(TimedTextWritersTest, Latin1TextIsWrittenInUtf8) {
 // Rows with nothing to show are no cue; a colour that is no RRGGBB value
 // gives its run no colour.
 TEST_F(TimedTextWritersTest, EmptyRowsAndOddColours) {
-  const std::vector<ScreenSpec> screens = {
+  const std::vector<TestScreen> screens = {
       {0, Runs{{"FFFFFF", ""}, {"0000FF", "   "}}, Runs{{"red", "x"}, {"00FF0", "y"}}},
       {100, Runs{{"FFFFFF", ""}}, {}},
       {200, Runs{{"FFFFFF", "z"}}, {}},
