@@ -11,15 +11,6 @@
 
 namespace {
 
-// The bytes of the whole UTF-8 character text begins with, or 0 when it
-// begins with none.
-std::size_t Utf8CharBytes(std::string_view text) {
-  const unsigned char b = static_cast<unsigned char>(text[0]);
-  const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  if (length > text.size()) return 0;
-  return FirstInvalidUtf8(text.substr(0, length)) == std::string_view::npos ? length : 0;
-}
-
 // Text gathered into a fixed buffer, cut at its end.
 class LineText {
  public:
@@ -48,7 +39,7 @@ class LineText {
     *this << '"';
     for (std::size_t i = 0; i < text.size();) {
       const unsigned char b = static_cast<unsigned char>(text[i]);
-      const std::size_t whole = b < 0x80 ? 1 : Utf8CharBytes(text.substr(i));
+      const std::size_t whole = Utf8CharLength(text, i);
       if (whole == 0 || b < 0x20 || b == 0x7F) {
         const char escaped[4] = {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
         *this << std::string_view(escaped, 4);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "textio/program_stop.h"
+#include "textio/text_bytes.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ std::string Finished(std::string_view bytes, std::string_view marker) {
   return utf8;
 }
 
-// The characters of Windows-1252 from 0x80 to 0x9F, as Unicode.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 }  // namespace
 
 std::vector<std::string> SyllableTexts(std::string_view line,
@@ -90,23 +84,6 @@ std::vector<std::string> SyllableTexts(std::string_view line,
   return texts;
 }
 
-void AppendWindows1252AsUtf8(std::string_view text, std::string& out) {
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    char32_t code = byte;
-    if (byte >= 0x80 && byte < 0xA0) code = kWindows1252High[byte - 0x80];
-    if (code < 0x80) {
-      out.push_back(c);
-    } else if (code < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-  }
-}
 
 bool ReadSyllable(SyllableReader& reader, Syllable& syllable) {
   while (reader.nextText >= reader.texts.size()) {

@@ -25,10 +25,6 @@
 std::vector<std::string> SyllableTexts(std::string_view line,
                                        std::string_view marker);
 
-// Appends text, in Windows-1252, to out in UTF-8 (the five bytes that code
-// page leaves undefined stand for the control characters of their value).
-void AppendWindows1252AsUtf8(std::string_view text, std::string& out);
-
 // The syllables of the whole caption text, in order, with the line of the
 // file that holds each. REQUIRES: the caption lines' beginning was set; the
 // text outlives the reader.

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "textio/text_bytes.h"
+
 namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
@@ -71,7 +73,7 @@ void SetRow(RunRow& row, bool& has, std::string_view text) {
 IntroScreens ParseIntroScreens(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   IntroScreens intro;
-  intro.encoding = IsUtf8(bytes) ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
+  intro.encoding = FirstInvalidUtf8(bytes) == std::string_view::npos ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
   const std::string lower = Lowered(bytes);
   std::size_t at = lower.find("<sync");
   std::size_t bodyEnd = lower.find("</body");

@@ -5,52 +5,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "textio/text_bytes.h"
+
 namespace {
 
-// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep
-// their code points, as browsers read them.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-std::size_t EncodeUtf8(char32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (c >> 12));
-  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
-}
-
-// The length of the well-formed UTF-8 character at text[0], or 0.
-std::size_t Utf8Length(std::string_view text) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = b(0);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                     : lead >= 0xE0 && lead <= 0xEF ? 3
-                     : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-  if (length == 0 || length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-  }
-  // No overlong form, no surrogate, nothing beyond U+10FFFF.
-  if ((lead == 0xE0 && b(1) < 0xA0) || (lead == 0xED && b(1) >= 0xA0) ||
-      (lead == 0xF0 && b(1) < 0x90) || (lead == 0xF4 && b(1) >= 0x90)) {
-    return 0;
-  }
-  return length;
-}
 
 // The bytes a format may pass on in a Text chunk.
 struct PlainBytes {
@@ -144,7 +103,7 @@ struct RowWalk {
   }
 
   void Run(std::string_view text) {
-    char utf8[4];
+    char utf8[3];
     std::size_t at = 0;
     while (at < text.size()) {
       const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -181,10 +140,9 @@ struct RowWalk {
         Character(text.substr(at, 1));
         ++at;
       } else if (encoding == TextEncoding::kWindows1252) {
-        char32_t code = c < 0xA0 ? kWindows1252High[c - 0x80] : c;
-        Character(std::string_view(utf8, EncodeUtf8(code, utf8)));
+        Character(std::string_view(utf8, Windows1252ByteAsUtf8(c, utf8)));
         ++at;
-      } else if (std::size_t length = Utf8Length(text.substr(at))) {
+      } else if (std::size_t length = Utf8CharLength(text, at)) {
         Character(text.substr(at, length));
         at += length;
       } else {
@@ -268,14 +226,6 @@ std::string Lowered(std::string_view text) {
   return lower;
 }
 
-bool IsUtf8(std::string_view bytes) {
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t length = Utf8Length(bytes.substr(at));
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
 
 std::string_view HexColour(const BoundedString<6>& value) {
   std::string_view v = value.view();

@@ -76,9 +76,6 @@ class RecordedRow {
   bool shown_ = false;
 };
 
-// Whether bytes are well-formed UTF-8 throughout.
-bool IsUtf8(std::string_view bytes);
-
 // The text with its ASCII capitals made small (tag and property names of a
 // template or an intro file; other bytes are kept).
 std::string Lowered(std::string_view text);

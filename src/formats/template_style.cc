@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "textio/text_bytes.h"
+
 #include "colour/caption_writers.h"
 #include "formats/row_text.h"
 #include "textio/text_file.h"
@@ -113,7 +115,7 @@ void ReadDeclaration(std::string_view name, std::string_view value,
 
 TemplateStyle ParseTemplateStyle(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  const TextEncoding encoding = IsUtf8(bytes) ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
+  const TextEncoding encoding = FirstInvalidUtf8(bytes) == std::string_view::npos ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
   std::string lower = Lowered(bytes);
   // Comment marks around the style sheet are blanks to its rules.
   for (std::string_view mark : {"<!--", "-->"}) {

@@ -2,7 +2,15 @@
 
 namespace {
 
-// The number of bytes of the well-formed character that begins at at, or 0.
+// The characters of Windows-1252 from 0x80 to 0x9F, as Unicode.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
 std::size_t Utf8CharLength(std::string_view data, std::size_t at) {
   const auto byte = [&data](std::size_t i) {
     return static_cast<unsigned char>(data[i]);
@@ -35,7 +43,29 @@ std::size_t Utf8CharLength(std::string_view data, std::size_t at) {
   return length;
 }
 
-}  // namespace
+std::size_t Windows1252ByteAsUtf8(unsigned char byte, char (&out)[3]) {
+  const char32_t code = byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (code >> 12));
+  out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (code & 0x3F));
+  return 3;
+}
+
+void AppendWindows1252AsUtf8(std::string_view text, std::string& out) {
+  char utf8[3];
+  for (char c : text) {
+    out.append(utf8, Windows1252ByteAsUtf8(static_cast<unsigned char>(c), utf8));
+  }
+}
 
 std::size_t FirstInvalidUtf8(std::string_view data) {
   std::size_t at = 0;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 constexpr char kCr = '\r';
@@ -112,6 +113,18 @@ struct LineCounter {
 // beyond U+10FFFF; a character cut by the end of data is not well formed),
 // or npos when all of data is UTF-8.
 std::size_t FirstInvalidUtf8(std::string_view data);
+
+// The number of bytes of the well-formed UTF-8 character that begins at
+// data[at], or 0. REQUIRES: at < data.size().
+std::size_t Utf8CharLength(std::string_view data, std::size_t at);
+
+// A byte of Windows-1252 text as UTF-8, in out; returns its length (1 to
+// 3). The five bytes that code page leaves undefined stand for the control
+// characters of their value.
+std::size_t Windows1252ByteAsUtf8(unsigned char byte, char (&out)[3]);
+
+// Appends text, in Windows-1252, to out in UTF-8.
+void AppendWindows1252AsUtf8(std::string_view text, std::string& out);
 
 // In UTF-8 text: whether the byte continues a character (10xxxxxx).
 inline bool IsUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/scoped_console.h"
+#include "textio/text_bytes.h"
 #include "support/work_folder.h"
 
 namespace {
