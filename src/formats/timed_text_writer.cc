@@ -7,12 +7,8 @@
 void TimedTextWriter::Start(const ColourTable& table) { WriteHeader(table); }
 
 void TimedTextWriter::ShowScreen(const Screen& screen) {
-  ShowScreenIn(screen, encoding_);
-}
-
-void TimedTextWriter::ShowScreenIn(const Screen& screen, TextEncoding encoding) {
-  if (screen.upper != nullptr) recordedUpper_.Record(*screen.upper, encoding, notices_);
-  if (screen.lower != nullptr) recordedLower_.Record(*screen.lower, encoding, notices_);
+  if (screen.upper != nullptr) recordedUpper_.Record(*screen.upper, encoding_, notices_);
+  if (screen.lower != nullptr) recordedLower_.Record(*screen.lower, encoding_, notices_);
   ShowRecordedScreen(screen.time, screen.upper != nullptr ? &recordedUpper_ : nullptr,
                      screen.lower != nullptr ? &recordedLower_ : nullptr);
 }

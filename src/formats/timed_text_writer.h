@@ -26,10 +26,9 @@ class TimedTextWriter : public ScreenSink {
 
   void Start(const ColourTable& table) override;
   void ShowScreen(const Screen& screen) override;
-  // A screen whose rows' bytes are in the given encoding (an intro file's).
-  void ShowScreenIn(const Screen& screen, TextEncoding encoding);
   // A screen whose rows were walked already (null for an empty row): what
-  // several writers of one screen share.
+  // several writers of one screen share, and how an intro file's screens,
+  // in that file's own encoding, come in.
   void ShowRecordedScreen(std::int32_t time, const RecordedRow* upper,
                           const RecordedRow* lower);
   // The intro's screens come as screens: nothing to do here.
