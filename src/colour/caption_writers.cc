@@ -6,7 +6,7 @@
 
 namespace {
 
-using ColourField = BoundedString<6> ColourEntry::*;
+using ColourField = ColourValue ColourEntry::*;
 
 // The bytes that end a run of text: the marks and the first byte of the
 // marker (which may begin a switch), one table for each marker.

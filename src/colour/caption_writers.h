@@ -16,7 +16,7 @@
 // color.ini gives it; empty for text that has no colour of its own.
 struct ColourRun {
   std::size_t begin = 0;
-  BoundedString<6> colour;
+  ColourValue colour;
 };
 
 // One row of the display: the runs' text back to back, and the runs in

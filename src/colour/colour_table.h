@@ -5,14 +5,18 @@
 #include <string_view>
 
 #include "textio/bounded_string.h"
+#include "textio/limits.h"
 
 // One named colour triple. The values are written verbatim between
 // "<font color=#" and ">"; nothing checks them.
+// A colour value as read from color.ini: "RRGGBB", six bytes at most.
+using ColourValue = BoundedString<kColourValueCapacity>;
+
 struct ColourEntry {
-  BoundedString<16> name;
-  BoundedString<6> unsung;
-  BoundedString<6> singing;
-  BoundedString<6> sung;
+  BoundedString<kColourNameCapacity> name;
+  ColourValue unsung;
+  ColourValue singing;
+  ColourValue sung;
   ColourEntry* next = nullptr;
 };
 

@@ -227,7 +227,7 @@ std::string Lowered(std::string_view text) {
 }
 
 
-std::string_view HexColour(const BoundedString<6>& value) {
+std::string_view HexColour(const ColourValue& value) {
   std::string_view v = value.view();
   if (v.size() != 6) return {};
   for (char c : v) {

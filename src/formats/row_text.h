@@ -81,7 +81,7 @@ class RecordedRow {
 std::string Lowered(std::string_view text);
 
 // "RRGGBB" as six hexadecimal digits, or empty for any other value.
-std::string_view HexColour(const BoundedString<6>& value);
+std::string_view HexColour(const ColourValue& value);
 
 // Appends a time as h:mm:ss with the fraction after separator: three
 // digits of milliseconds (fractionDigits 3, time in milliseconds) or two of

@@ -39,7 +39,7 @@ void AppendCue(std::string& out, const std::string& times, std::string_view line
 void WebVttWriter::WriteHeader(const ColourTable& table) {
   std::set<std::string> classes;
   for (const ColourEntry* entry = table; entry != nullptr; entry = entry->next) {
-    for (const BoundedString<6>* value : {&entry->unsung, &entry->singing, &entry->sung}) {
+    for (const ColourValue* value : {&entry->unsung, &entry->singing, &entry->sung}) {
       std::string_view colour = HexColour(*value);
       if (!colour.empty()) classes.insert(ColourClass(colour));
     }

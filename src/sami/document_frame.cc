@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "textio/checked_write.h"
+#include "textio/limits.h"
 #include "textio/program_stop.h"
 
 namespace {
@@ -63,7 +64,7 @@ void CopyTemplate(TextFile& out) {
     WriteChecked(out, {kUtf8Mark});
   }
   // Empty lines and leading blanks of the template are kept.
-  CopyLines<150>(templateFile, out, false);
+  CopyLines<kTemplateLineCapacity>(templateFile, out, false);
   CloseFile(templateFile);
   CheckIo();
   WriteConsoleLine("");
@@ -86,7 +87,7 @@ void InsertIntro(TextFile& out, const BoundedString<255>& name) {
   CheckIo();
   WriteLineChecked(out, {});
   WriteLineChecked(out, {});
-  CopyLines<255>(introFile, out, true);
+  CopyLines<kIntroLineCapacity>(introFile, out, true);
   WriteLineChecked(out, {});
   WriteLineChecked(out, {});
   CloseFile(introFile);

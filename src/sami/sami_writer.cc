@@ -93,10 +93,10 @@ void PutRow(Stage& stage, const RunRow* row) {
     char* out = stage.bytes + stage.fill;
     out = r == 0 ? CopyConstant(out, "<font color=#")
                  : CopyConstant(out, "</font><font color=#");
-    const BoundedString<6>& value = row->runs[r].colour;
+    const ColourValue& value = row->runs[r].colour;
     // The value's whole capacity is copied, a fixed size instead of a call;
     // the bytes past its size are overwritten or left unstaged.
-    std::memcpy(out, value.view().data(), BoundedString<6>::kCapacity);
+    std::memcpy(out, value.view().data(), ColourValue::kCapacity);
     out += value.size();
     *out++ = '>';
     stage.fill = static_cast<std::size_t>(out - stage.bytes);

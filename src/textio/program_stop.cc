@@ -47,12 +47,7 @@ std::string FormatRuntimeError(int n, std::source_location where) {
   return std::string(report, FormatRuntimeError(n, where, report));
 }
 
-void ErrorStop(int n, std::source_location where) {
-  if (pendingIoError != 0 && static_cast<unsigned>(n) == pendingIoError) {
-    ErrorStop(n, pendingIoContext, where);
-  }
-  ErrorStop(n, StopContext{}, where);
-}
+void ErrorStop(int n, std::source_location where) { ErrorStop(n, StopContext{}, where); }
 
 void ErrorStop(int n, const StopContext& context, std::source_location where) {
   ProgramStop stop{n, StopKind::kErrorReport, where, context};

@@ -83,8 +83,9 @@ constexpr int kErrorInvalidRealOperation = 207;
 
 // The error report's stop: exit code n, at the given place (the report's
 // location names it: the first group identifies the source file, a 16-bit
-// hash of its base name, the second is the line number in hex), with what
-// the text layer knows of the failure when n is the pending I/O error.
+// hash of its base name, the second is the line number in hex); with the
+// context, what is known of the failure (StopOnIoError gives the text
+// layer's).
 // Makes no allocation: it also reports memory exhausted.
 [[noreturn]] void ErrorStop(
     int n, std::source_location where = std::source_location::current());

@@ -528,7 +528,7 @@ void StopOnUtf16(TextFile& file) {
 }
 
 bool ReadNumberToken(TextFile& file, std::size_t maxBytes,
-                     BoundedString<64>& token) {
+                     BoundedString<kRateTokenBytes>& token) {
   token.Clear();
   if (!CanRead(file)) return false;
   SkipBlanks(file);
@@ -543,7 +543,6 @@ bool ReadNumberToken(TextFile& file, std::size_t maxBytes,
 }
 
 std::int32_t ReadInt32(TextFile& file) {
-  constexpr std::size_t kMaxBytes = 32;
   std::int32_t value = 0;
   if (!CanRead(file)) return 0;
   SkipBlanks(file);
@@ -553,13 +552,13 @@ std::int32_t ReadInt32(TextFile& file) {
   // at all) is collected by ReadNumberToken.
   const char* begin = file.buffer + file.position;
   std::size_t limit = file.fill - file.position;
-  if (limit > kMaxBytes) limit = kMaxBytes;
+  if (limit > kNumberTokenBytes) limit = kNumberTokenBytes;
   std::size_t run = 0;
   while (run < limit && static_cast<unsigned char>(begin[run]) > 0x20) ++run;
   std::string_view token(begin, run);
-  BoundedString<64> collected;
+  BoundedString<kRateTokenBytes> collected;
   if (run == 0 || run == limit) {
-    if (!ReadNumberToken(file, kMaxBytes, collected)) return 0;
+    if (!ReadNumberToken(file, kNumberTokenBytes, collected)) return 0;
     token = collected.view();
   } else {
     file.position += run;
@@ -646,12 +645,8 @@ std::int64_t CurrentLineOf(const TextFile& file) {
   return 1 + file.lineEndsBefore + CountLineEnds(file.buffer, upTo, afterCr);
 }
 
-void StoreInvalidNumber(const TextFile& file, std::string_view token) {
-  if (pendingIoError == 0) StoreTokenError(file, kErrorInvalidNumber, token);
-}
-
 void StopOnIoError(std::source_location where) {
-  ErrorStop(static_cast<int>(pendingIoError), where);
+  ErrorStop(static_cast<int>(pendingIoError), pendingIoContext, where);
 }
 
 void ResetConsoleStreams() {

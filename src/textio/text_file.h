@@ -204,9 +204,9 @@ void ReadAllBytes(TextFile& file, std::string& data);
 // Skips bytes of 0x20 or less (not 0x1A), then takes the run of bytes above
 // 0x20 that follows, at most maxBytes of it (the rest stays for the next
 // read). Returns false, with an empty token, at the end of the data, at a
-// 0x1A or while an error is pending. REQUIRES: maxBytes <= 64.
+// 0x1A or while an error is pending. REQUIRES: maxBytes <= kRateTokenBytes.
 bool ReadNumberToken(TextFile& file, std::size_t maxBytes,
-                     BoundedString<64>& token);
+                     BoundedString<kRateTokenBytes>& token);
 
 // One number token (at most 32 bytes); error 106 and 0 for an invalid one;
 // 0 without an error at the end of the data.
@@ -282,9 +282,6 @@ inline void ClaimWritten(TextFile& file, std::size_t n) { file.fill += n; }
 unsigned TakeIoError();
 // The line (from 1) that a Reading disk file has reached; 0 for any other.
 std::int64_t CurrentLineOf(const TextFile& file);
-// Stores 106 for a token of file that is no number, unless an error is
-// pending already.
-void StoreInvalidNumber(const TextFile& file, std::string_view token);
 // ErrorStop with the pending error; CheckIo's stop, kept out of line.
 [[noreturn]] void StopOnIoError(std::source_location where);
 // If an error is pending: ErrorStop with it. The location of the report
