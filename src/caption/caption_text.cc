@@ -94,6 +94,7 @@ BoundedString<kRateTokenBytes> ReadFirstCaptionToken(CaptionText& caption) {
 
 void BeginCaptionLinesAfterFirstToken(CaptionText& caption) {
   caption.linesBegin = caption.afterFirstTokenLine;
+  caption.tally.reset();
 }
 
 void BeginCaptionLinesAtStart(CaptionText& caption) {
@@ -103,6 +104,7 @@ void BeginCaptionLinesAtStart(CaptionText& caption) {
     LoadCaptionText(caption);
   }
   caption.linesBegin = 0;
+  caption.tally.reset();
 }
 
 std::int64_t CaptionLineNumber(const CaptionText& caption, std::string_view text) {
@@ -147,7 +149,7 @@ bool ReadCaptionLine(CaptionReader& reader, CaptionLine& line) {
 }
 
 const CaptionTally& TallyCaptionText(CaptionText& caption) {
-  if (caption.tally && caption.tallyBegin == caption.linesBegin) return *caption.tally;
+  if (caption.tally) return *caption.tally;
   // Kept only once whole (a break may end the walk).
   CaptionTally tally;
   CaptionReader reader(caption);
@@ -171,7 +173,6 @@ const CaptionTally& TallyCaptionText(CaptionText& caption) {
       }
     }
   }
-  caption.tallyBegin = caption.linesBegin;
   return caption.tally.emplace(std::move(tally));
 }
 

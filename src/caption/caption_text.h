@@ -72,9 +72,9 @@ struct CaptionText {
   // index in data of the first byte that is not UTF-8 (npos for UTF-8).
   std::string_view colourMarker = kColourMarkerSingleByte;
   std::size_t firstInvalidUtf8 = std::string_view::npos;
-  // TallyCaptionText's, for the caption lines from tallyBegin.
+  // TallyCaptionText's, for the caption lines from linesBegin (reset when
+  // they are set).
   std::optional<CaptionTally> tally;
-  std::size_t tallyBegin = 0;
 };
 
 // Binds the path and opens the caption text, unchecked; returns the error

@@ -17,9 +17,7 @@ bool IsTagStart(char c) {
 std::size_t AfterColourSwitch(std::string_view line, std::size_t at,
                               std::string_view marker) {
   if (line.compare(at, marker.size(), marker) != 0) return at;
-  std::size_t nameStart = at + marker.size();
-  if (nameStart < line.size() && line[nameStart] == '+') ++nameStart;
-  std::size_t close = line.find(marker, nameStart);
+  const std::size_t close = ClosingColourMarker(line, at, marker);
   return close == std::string_view::npos ? at : close + marker.size();
 }
 

@@ -74,9 +74,7 @@ bool MarkerAt(const LineRendering& r, std::size_t at) {
 // Index of the marker that closes the switch opened at index at, or npos
 // when no closing marker stands among the rendered bytes.
 std::size_t ClosingMarker(const LineRendering& r, std::size_t at) {
-  std::size_t nameStart = at + r.marker.size();
-  if (nameStart < r.text.size() && r.text[nameStart] == '+') ++nameStart;
-  return r.text.find(r.marker, nameStart);
+  return ClosingColourMarker(r.text, at, r.marker);
 }
 
 // The closed switch whose opening marker begins at index at, inside a part

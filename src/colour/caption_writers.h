@@ -25,10 +25,6 @@ struct RunRow {
   std::string text;
   std::vector<ColourRun> runs;
 
-  void Clear() {
-    text.clear();
-    runs.clear();
-  }
   std::string_view RunText(std::size_t r) const {
     std::size_t end = r + 1 < runs.size() ? runs[r + 1].begin : text.size();
     return std::string_view(text).substr(runs[r].begin, end - runs[r].begin);

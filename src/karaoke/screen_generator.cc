@@ -45,12 +45,10 @@ struct Row {
 // of the table; the table itself is never changed.
 struct ScreenGenerator {
   ScreenGenerator(ScreenSink& out, const CaptionText& text)
-      : sink(out), caption(text), colourMarker(text.colourMarker) {}
+      : sink(out), caption(text) {}
 
   ScreenSink& sink;
   const CaptionText& caption;
-  // The caption text's colour marker, as its encoding decided.
-  std::string_view colourMarker;
   ColourTable table = nullptr;
   ColourEntry currentColour;
   // Widened once; every time computation is signed 32-bit.
@@ -61,8 +59,6 @@ struct ScreenGenerator {
   bool topRowCurrent = true;
   bool introPending = false;
   FrameTable entryCursor = nullptr;
-  FrameTable lastEntry = nullptr;
-  std::int32_t nextLineTime = 0;
   // The finish of the last syllable shown, or the opening time before any.
   std::int32_t lastSyllableFinish = 0;
   // The rows of the screen being made, reused from screen to screen.
@@ -73,15 +69,15 @@ struct ScreenGenerator {
 void RenderRowRuns(ScreenGenerator& g, const Row& row, RunRow& out) {
   switch (row.rendering) {
     case Rendering::kPlain:
-      WritePlainLine(out, row.line->text, g.colourMarker, g.table,
+      WritePlainLine(out, row.line->text, g.caption.colourMarker, g.table,
                      g.currentColour);
       break;
     case Rendering::kSinging:
-      WriteSingingLine(out, row.line->text, g.colourMarker, row.j, g.table,
+      WriteSingingLine(out, row.line->text, g.caption.colourMarker, row.j, g.table,
                        g.currentColour);
       break;
     case Rendering::kSung:
-      WriteSungLine(out, row.line->text, g.colourMarker, row.j, g.table,
+      WriteSungLine(out, row.line->text, g.caption.colourMarker, row.j, g.table,
                     g.currentColour);
       break;
   }
@@ -165,17 +161,22 @@ std::int64_t LineWithoutEntries(const CaptionText& caption,
   CaptionReader reader(caption);
   CaptionLine line;
   std::int64_t marks = 0;
-  std::int64_t found = 0;
+  bool found = false;
+  std::string_view text;
   while (ReadCaptionLine(reader, line)) {
     ActOnBreak();
     marks += line.markCount;
     if (limit == FrameTableLimit::kOneAfterLastLine) {
-      found = CaptionLineNumber(caption, line.text);
+      text = line.text;
+      found = true;
     } else if (marks > entryCount) {
-      return CaptionLineNumber(caption, line.text);
+      text = line.text;
+      found = true;
+      break;
     }
   }
-  return found;
+  // Numbered once: a line's number is a count from the text's start.
+  return found ? CaptionLineNumber(caption, text) : 0;
 }
 
 [[noreturn]] void StopOnFrameTableLimits(const CaptionText& caption,
@@ -264,13 +265,13 @@ void ShowCaptionLine(ScreenGenerator& g) {
     ahead = ahead->next;
   }
   assert(ahead != nullptr);
-  g.nextLineTime = SubtractTime(ahead->item->start, g.leadIn);
+  const std::int32_t nextLineTime = SubtractTime(ahead->item->start, g.leadIn);
 
   StartProgressLine(line.markCount);
-  g.lastEntry = g.entryCursor;
+  FrameTable lastEntry = g.entryCursor;
   for (std::int16_t j = 1; j <= line.markCount; ++j) {
     const FrameTable entry = g.entryCursor;
-    const bool previewed = g.nextLineTime <= entry->item->finish;
+    const bool previewed = nextLineTime <= entry->item->finish;
     ShowSyllable(g, entry->item->start, Row{&line, Rendering::kSinging, j},
                  previewed, false);
     if (FollowedByPause(g, entry)) {
@@ -278,13 +279,13 @@ void ShowCaptionLine(ScreenGenerator& g) {
                    previewed, false);
     }
     g.lastSyllableFinish = entry->item->finish;
-    g.lastEntry = entry;
+    lastEntry = entry;
     g.entryCursor = entry->next;
     ShowSyllableDone();
   }
 
-  const std::int32_t lastFinish = g.lastEntry->item->finish;
-  if (g.nextLineTime > lastFinish) {
+  const std::int32_t lastFinish = lastEntry->item->finish;
+  if (nextLineTime > lastFinish) {
     const std::int32_t clearTime = AddTime(lastFinish, 1);
     if (ComesInTime(clearTime, ahead)) {
       Show(g, clearTime, ScreenKind::kClear, nullptr, nullptr);
@@ -294,7 +295,7 @@ void ShowCaptionLine(ScreenGenerator& g) {
       g.sink.ReachIntroPoint();
       g.introPending = false;
     }
-    const std::int32_t showTime = AddTime(g.nextLineTime, 1);
+    const std::int32_t showTime = AddTime(nextLineTime, 1);
     if (ComesInTime(showTime, ahead)) {
       const Row row{&g.nextLine, Rendering::kPlain, 0};
       Show(g, showTime, ScreenKind::kShow, &row, nullptr);

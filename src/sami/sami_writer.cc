@@ -8,10 +8,10 @@
 
 #include "sami/document_frame.h"
 #include "textio/checked_write.h"
+#include "textio/text_bytes.h"
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 
 // A block is laid out straight in the output's buffer when it has room
 // for the most the block can take, else gathered here and written in few
@@ -125,7 +125,7 @@ void SamiWriter::ShowScreen(const Screen& screen) {
   }
   const bool upperAlone =
       screen.kind == ScreenKind::kSyllable && screen.lower == nullptr;
-  if (!upperAlone) stage.Put(kLineEnd);
+  if (!upperAlone) stage.Put(kLineEndBytes);
   stage.Pass();
   CheckIo();
 }

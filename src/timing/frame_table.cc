@@ -196,13 +196,17 @@ void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPa
   for (const Label& label : track.labels) {
     ActOnBreak();
     if (WatchPair(watch, label.start, label.finish)) NameWatchedPair(watch, label.line);
+  }
+  // The labels are in memory: pushed last first, the table is in their
+  // order without being turned round.
+  for (auto label = track.labels.rbegin(); label != track.labels.rend(); ++label) {
+    ActOnBreak();
     std::unique_ptr<FrameEntry> entry(new (std::nothrow)
-                                          FrameEntry{label.start, label.finish});
+                                          FrameEntry{label->start, label->finish});
     if (entry == nullptr) ErrorStop(kErrorOutOfMemory);
     ListPush(entry.get(), frameTable);
     entry.release();
   }
-  ListReverse(frameTable);
   const FrameListNotices notices = FinishPairWatch(watch, std::nullopt, labelPath);
   RaiseTimes(frameTable);
   ShowFrameListNotices(notices);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <string_view>
 
 #include "caption/caption_text.h"
 #include "textio/text_file.h"

@@ -4,13 +4,13 @@
 
 #include "caption/syllable_text.h"
 #include "textio/checked_write.h"
+#include "textio/limits.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 
 namespace {
 
 constexpr std::size_t kNoticeLimit = 5;
-constexpr std::size_t kShownBytes = 40;
 
 // A label's text in the form the syllable texts take: UTF-8, control bytes
 // as blanks, no blanks at its ends.
@@ -79,10 +79,10 @@ void ShowLabelTextNotices(const LabelTrack& track, const CaptionText& caption,
 
 std::string ShownText(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::size_t end = text.size() <= kShownBytes ? text.size() : kShownBytes;
+  std::size_t end = text.size() <= kMaxShownTokenBytes ? text.size() : kMaxShownTokenBytes;
   // Never half a character: back to the start of the one that is cut.
   if (end < text.size()) {
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && IsUtf8Continuation(static_cast<unsigned char>(text[end]))) --end;
   }
   std::string shown;
   for (char c : text.substr(0, end)) {
