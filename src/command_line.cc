@@ -49,15 +49,13 @@ std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& c
     return Refusal("empty format list: give one of " + std::string(kNames));
   }
   bool chosen[kOutputFormatCount] = {};
-  bool labelTrack = false;
   std::size_t at = 0;
   while (at <= list.size()) {
     std::size_t comma = list.find(',', at);
     if (comma == std::string_view::npos) comma = list.size();
     std::string_view name = list.substr(at, comma - at);
     const bool all = name == "all";
-    bool known = all || name == kLabelTrackName;
-    if (known) labelTrack = true;
+    bool known = all;
     for (std::size_t f = 0; f < kOutputFormatCount; ++f) {
       if (all || kOutputFormats[f].name == name) {
         chosen[f] = true;
@@ -74,7 +72,6 @@ std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& c
   for (std::size_t f = 0; f < kOutputFormatCount; ++f) {
     if (chosen[f]) choice.formats.push_back(kOutputFormats[f].format);
   }
-  choice.labelTrack = labelTrack;
   return std::nullopt;
 }
 

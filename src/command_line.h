@@ -7,7 +7,7 @@
 // Options may stand anywhere before "--", which ends them; the first of
 // --help, -h, --version, an unknown option or a bad value decides. A lone
 // "-" is a name. --format (-f) takes a comma-separated list of format
-// names (kOutputFormats, and kLabelTrackName for the label track) or "all", --clear-after a whole number of
+// names (kOutputFormats) or "all", --clear-after a whole number of
 // milliseconds from 0 to kMaxClearAfter; each as the next argument or
 // after '=' (--format=ass). A later one replaces an earlier one.
 

@@ -7,42 +7,37 @@
 #include <string_view>
 #include <vector>
 
-// The files a run can write, each sortie/NAME. and its name.
-enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt };
+// The files a run can write, each sortie/NAME and its extension.
+enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt, kLabelTrack };
 
 struct OutputFormatName {
-  std::string_view name;  // on the command line, and the file's extension
+  std::string_view name;       // on the command line and in the console's lines
+  std::string_view extension;  // of sortie/NAME
   OutputFormat format;
 };
 
 // In the order the files are written and named everywhere; "all" is every
-// one of them.
+// one of them. The label track (the timing as an Audacity label track) is
+// written from the frame table, the others from the karaoke's screens.
 constexpr OutputFormatName kOutputFormats[] = {
-    {"smi", OutputFormat::kSami},
-    {"ass", OutputFormat::kAss},
-    {"srt", OutputFormat::kSubRip},
-    {"vtt", OutputFormat::kWebVtt},
+    {"smi", ".smi", OutputFormat::kSami},
+    {"ass", ".ass", OutputFormat::kAss},
+    {"srt", ".srt", OutputFormat::kSubRip},
+    {"vtt", ".vtt", OutputFormat::kWebVtt},
+    {"labels", ".labels.txt", OutputFormat::kLabelTrack},
 };
-// In a --format list: sortie/NAME.labels.txt, the timing as an Audacity
-// label track, written from the frame table rather than from screens.
-constexpr std::string_view kLabelTrackName = "labels";
-
 constexpr std::size_t kOutputFormatCount = std::size(kOutputFormats);
 
-constexpr std::string_view NameOf(OutputFormat format) {
-  for (const OutputFormatName& entry : kOutputFormats) {
-    if (entry.format == format) return entry.name;
-  }
-  return {};
+constexpr const OutputFormatName& EntryOf(OutputFormat format) {
+  return kOutputFormats[static_cast<std::size_t>(format)];
 }
+constexpr std::string_view NameOf(OutputFormat format) { return EntryOf(format).name; }
 
 // What a run writes: the formats, in the order of kOutputFormats, each once;
 // and when to clear the display after the last syllable (milliseconds).
 struct OutputChoice {
   std::vector<OutputFormat> formats = {OutputFormat::kSami};
   std::optional<std::int32_t> clearAfter;
-  // sortie/NAME.labels.txt as well: the timing as an Audacity label track.
-  bool labelTrack = false;
 
   bool Has(OutputFormat format) const {
     for (OutputFormat f : formats) {

@@ -94,7 +94,7 @@ class OutputSet : public ScreenSink {
     if (notices_.firstOtherTag.empty() && !introOutside_) return;
     std::string formats;
     for (OutputFormat format : choice.formats) {
-      if (format == OutputFormat::kSami) continue;
+      if (format == OutputFormat::kSami || format == OutputFormat::kLabelTrack) continue;
       formats += (formats.empty() ? "\"" : ", \"") + std::string(NameOf(format)) + "\"";
     }
     if (!notices_.firstOtherTag.empty()) {
@@ -150,8 +150,10 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   set.Finish();
   // The outputs' last bytes reach the file system before the console says
   // the files are made: a full disk met there is the error report, never a
-  // success.
+  // success. (The label track is written later, and passed on by its
+  // commit.)
   for (OutputFormat format : outputs.choice.formats) {
+    if (format == OutputFormat::kLabelTrack) continue;
     FlushFile(outputs.Of(format));
     CheckIo();
   }
@@ -160,16 +162,12 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   set.ShowNotices(outputs.choice);
 }
 
-void CommitOutputs(OutputFiles& outputs, TextFile* also) {
+void CommitOutputs(OutputFiles& outputs) {
   std::vector<TextFile*> files;
   std::vector<std::string_view> names;
   for (OutputFormat format : outputs.choice.formats) {
     files.push_back(&outputs.Of(format));
     names.push_back(NameOf(format));
-  }
-  if (also != nullptr) {
-    files.push_back(also);
-    names.push_back(kLabelTrackName);
   }
   auto madeLine = [](std::string_view name) {
     return "  ** Fichier \"" + std::string(name) + "\" genere";

@@ -27,9 +27,8 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
                   const BoundedString<255>& baseName, std::string_view timingFile,
                   OutputFiles& outputs);
 
-// Puts every chosen output, and also (the label track) when not null, in
-// place of the file at its path in one step (CommitFiles), then shows the
-// console's line for each file made.
-void CommitOutputs(OutputFiles& outputs, TextFile* also);
+// Puts every chosen output in place of the file at its path in one step
+// (CommitFiles), then shows the console's line for each file made.
+void CommitOutputs(OutputFiles& outputs);
 
 #endif  // VORNA_OUTPUTS_H_

@@ -59,22 +59,10 @@ struct RunState {
   CaptionText caption;
   TextFile frameFile;
   OutputFiles outputs;
-  // sortie/NAME.labels.txt, when it is asked for.
-  TextFile labelFile;
   BoundedString<255> baseName;
   FrameTable frameTable = nullptr;
   TimingSource timing = TimingSource::kFrameList;
-  LabelTrack labels;
 };
-
-// The label track output is written aside as the SAMI file is, after the
-// same check that it names none of the inputs.
-void OpenLabelOutput(RunState& run) {
-  AssignPath(run.labelFile, SourcePath("sortie/", run.baseName, ".labels.txt").view());
-  StopIfOutputIsAnInput(run.caption, run.frameFile, run.labelFile, run.baseName);
-  OpenReplacement(run.labelFile);
-  CheckIo();
-}
 
 void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ListInit(run.frameTable);
@@ -82,10 +70,12 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
     BuildFrameTable(run.frameFile, run.caption, run.frameTable, givenRate);
     return;
   }
-  ReadLabelTrack(run.frameFile, run.labels);
-  BuildFrameTableFromLabels(run.labels, run.frameFile.path.view(), run.caption,
+  // The track is needed only until the table holds its times.
+  LabelTrack labels;
+  ReadLabelTrack(run.frameFile, labels);
+  BuildFrameTableFromLabels(labels, run.frameFile.path.view(), run.caption,
                             run.frameTable, givenRate);
-  ShowLabelTextNotices(run.labels, run.caption, run.frameFile.path.view());
+  ShowLabelTextNotices(labels, run.caption, run.frameFile.path.view());
 }
 
 void RunPhases(RunState& run, const RunOptions& options) {
@@ -106,14 +96,13 @@ void RunPhases(RunState& run, const RunOptions& options) {
   CheckIo();
   // The label track is written aside too, from the table and the caption
   // text still in memory.
-  if (run.outputs.choice.labelTrack) {
-    OpenLabelOutput(run);
-    WriteLabelTrack(run.labelFile, run.caption, run.frameTable);
+  if (run.outputs.choice.Has(OutputFormat::kLabelTrack)) {
+    WriteLabelTrack(run.outputs.Of(OutputFormat::kLabelTrack), run.caption, run.frameTable);
   }
   // Only now do the new outputs take the places of the files at their
   // paths, all in one step, and only then does the console say they are
   // made: the final wait keeps them whatever ends the program there.
-  CommitOutputs(run.outputs, run.outputs.choice.labelTrack ? &run.labelFile : nullptr);
+  CommitOutputs(run.outputs);
 }
 
 }  // namespace
@@ -203,8 +192,7 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
   }
   for (OutputFormat format : outputs.choice.formats) {
     TextFile& output = outputs.Of(format);
-    const std::string extension = "." + std::string(NameOf(format));
-    AssignPath(output, SourcePath("sortie/", baseName, extension).view());
+    AssignPath(output, SourcePath("sortie/", baseName, EntryOf(format).extension).view());
     StopIfOutputIsAnInput(caption, frameFile, output, baseName);
   }
   // The outputs are written aside and replace the files at their paths only

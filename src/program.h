@@ -24,7 +24,7 @@ struct RunOptions {
 // generation, closes. Returns the exit code: 0 after a complete run (and
 // only then), 1 after a handled stop, the error number after an error
 // report, 255 after a break. The outputs (sortie/NAME.smi, or the files of
-// the formats chosen, and the label track with outputs.labelTrack) replace
+// the formats chosen, the label track among them) replace
 // the files at their paths together, only when the run completes, before
 // the completion line and the final wait.
 // REQUIRES: the console is bound (a ConsoleSession, or BindConsole).

@@ -200,6 +200,25 @@ TEST(LabelTrackE2eTest, ATrackReadAsTheTiming) {
   EXPECT_EQ(run.console, console);
 }
 
+// The track written out may not be the track read in: a second name of the
+// input at the output's path is refused before anything is written.
+TEST(LabelTrackE2eTest, TheTrackOutIsNeverTheTrackIn) {
+  WorkFolder folder;
+  WriteSongFolder(folder, TwoLineSong(1000), kTemplate);
+  std::filesystem::remove(folder.At("entree/k.frm"));
+  folder.Write("entree/k.labels.txt", kTwoLineTrack);
+  std::filesystem::create_hard_link(folder.At("entree/k.labels.txt"),
+                                    folder.At("sortie/k.labels.txt"));
+  const ProgramRun run = RunProgramIn(folder, "\r\n", {"--format", "smi,labels", "k"});
+  EXPECT_EQ(run.exitCode, 1) << run.console;
+  EXPECT_NE(run.console.find(" ** Erreur : le fichier de sortie \"sortie/k.labels.txt\" est "
+                             "aussi le fichier source \"entree/k.labels.txt\""),
+            std::string::npos)
+      << run.console;
+  EXPECT_EQ(folder.Read("entree/k.labels.txt"), kTwoLineTrack);
+  EXPECT_EQ(folder.Files("sortie").size(), 1u);
+}
+
 TEST(LabelTrackE2eTest, LabelTextsNeverChangeTheOutput) {
   WorkFolder folder;
   WriteSongFolder(folder, TwoLineSong(1000), kTemplate);
