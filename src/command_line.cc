@@ -98,8 +98,6 @@ bool Typeable(std::string_view name) {
   return true;
 }
 
-}  // namespace
-
 // The refusal of a --rate value, or nothing when it is a frame rate.
 std::optional<CommandLine> RefusedRate(std::string_view rate) {
   Real48 value;
@@ -108,19 +106,7 @@ std::optional<CommandLine> RefusedRate(std::string_view rate) {
                  " (a number above 0, such as 25, 29.97 or 29,97)");
 }
 
-// The refusal of a name that names more than a song, or nothing.
-std::optional<CommandLine> RefusedName(std::string_view name) {
-  switch (TakeSongName(name).verdict) {
-    case NameVerdict::kName:
-      return std::nullopt;
-    case NameVerdict::kHasFolder:
-      return Refusal("song name with a folder: " + Quoted(name) +
-                     " (give the name of entree/NAME.txt, without folder)");
-    case NameVerdict::kDevice:
-      return Refusal("song name that names a device: " + Quoted(name));
-  }
-  return std::nullopt;
-}
+}  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   std::vector<std::string_view> names;
@@ -177,10 +163,17 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   if (!Typeable(name)) {
     return Refusal("song name with a control character: " + Quoted(name));
   }
-  if (std::optional<CommandLine> refused = RefusedName(name)) return *refused;
+  const SongName song = TakeSongName(name);
+  if (song.verdict == NameVerdict::kHasFolder) {
+    return Refusal("song name with a folder: " + Quoted(name) +
+                   " (give the name of entree/NAME.txt, without folder)");
+  }
+  if (song.verdict == NameVerdict::kDevice) {
+    return Refusal("song name that names a device: " + Quoted(name));
+  }
   // The limit is the name's: a long one given as its caption text's path
   // (entree/NAME.txt) is passed on as NAME.
-  if (name.size() > kMaxSongNameLength) name = TakeSongName(name).name;
+  if (name.size() > kMaxSongNameLength) name = song.name;
   if (name.size() > kMaxSongNameLength) {
     return Refusal("song name longer than " + std::to_string(kMaxSongNameLength) +
                    " characters: " + Quoted(names[0]));
