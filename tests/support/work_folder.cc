@@ -159,7 +159,8 @@ std::string ReadAndRemove(const std::string& path) {
 //   NAME/errors   everything it wrote to standard error
 //   NAME/exit     the exit code
 // NAME is the test's name and the run's number within the test.
-// Links (a full disk behind an output name) are kept as links.
+// Symbolic links (a full disk behind an output name) are kept as links; a
+// folder holding a file with a second name is not recorded.
 constexpr fs::copy_options kCopyAsIs =
     fs::copy_options::recursive | fs::copy_options::copy_symlinks;
 
@@ -170,6 +171,9 @@ class RunRecord {
       : folder_(folder) {
     const char* root = std::getenv("VORNA_RUN_RECORD");
     if (!wanted || root == nullptr || *root == '\0') return;
+    // A copy cannot keep a file's second name: a folder that holds one is
+    // not replayed.
+    if (HoldsHardLinks(folder.path())) return;
     path_ = fs::path(root) / RunName();
     fs::remove_all(path_);
     fs::create_directories(path_);
@@ -189,6 +193,15 @@ class RunRecord {
   }
 
  private:
+  static bool HoldsHardLinks(const fs::path& folder) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file() && !entry.is_symlink() && entry.hard_link_count() > 1) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   static std::string RunName() {
     static std::string lastTest;
     static int number = 0;
