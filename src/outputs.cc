@@ -9,7 +9,7 @@
 #include "formats/subrip_writer.h"
 #include "formats/template_style.h"
 #include "formats/webvtt_writer.h"
-#include "karaoke/screen_generator.h"
+#include "karaoke_driver.h"
 #include "sami/document_frame.h"
 #include "sami/sami_writer.h"
 #include "textio/checked_write.h"
@@ -146,7 +146,7 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   KaraokeOptions options;
   options.clearAfter = outputs.choice.clearAfter;
   options.timingFile = timingFile;
-  GenerateScreens(caption, firstEntry, options, set);
+  DriveKaraoke(caption, firstEntry, options, set);
   set.Finish();
   // The outputs' last bytes reach the file system before the console says
   // the files are made: a full disk met there is the error report, never a

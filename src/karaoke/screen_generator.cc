@@ -7,7 +7,6 @@
 
 #include "colour/caption_writers.h"
 #include "colour/colour_table.h"
-#include "textio/checked_write.h"
 #include "textio/program_stop.h"
 
 namespace {
@@ -44,12 +43,15 @@ struct Row {
 // The generator's state for one run. The frame table positions are nodes
 // of the table; the table itself is never changed.
 struct ScreenGenerator {
-  ScreenGenerator(ScreenSink& out, const CaptionText& text)
-      : sink(out), caption(text) {}
+  ScreenGenerator(ScreenSink& out, KaraokeProgress& observer,
+                  const CaptionText& text, const ColourTable& colours)
+      : sink(out), progress(observer), caption(text), table(colours) {}
 
   ScreenSink& sink;
+  KaraokeProgress& progress;
   const CaptionText& caption;
-  ColourTable table = nullptr;
+  const ColourTable& table;
+  // Changed by every persistent colour switch met.
   ColourEntry currentColour;
   // Widened once; every time computation is signed 32-bit.
   std::int32_t leadIn = 0;
@@ -138,102 +140,6 @@ bool FollowedByPause(const ScreenGenerator& g, FrameTable entry) {
              g.pauseThreshold;
 }
 
-void StartProgressLine(std::int16_t markCount) {
-  WriteChecked(ConsoleOut, {"& = ", Piece::Number(markCount, 4), " : "});
-}
-
-void ShowSyllableDone() { WriteChecked(ConsoleOut, {"+"}); }
-
-std::int64_t CountEntries(FrameTable entry) {
-  std::int64_t count = 0;
-  for (; entry != nullptr; entry = entry->next) {
-    ActOnBreak();
-    ++count;
-  }
-  return count;
-}
-
-// The caption line that ran out of entries: the first whose syllable marks,
-// counted from the text's first, pass the entries (the last line, when it
-// is the look-ahead entry of the line before it that is missing).
-std::int64_t LineWithoutEntries(const CaptionText& caption,
-                                std::int64_t entryCount, FrameTableLimit limit) {
-  CaptionReader reader(caption);
-  CaptionLine line;
-  std::int64_t marks = 0;
-  bool found = false;
-  std::string_view text;
-  while (ReadCaptionLine(reader, line)) {
-    ActOnBreak();
-    marks += line.markCount;
-    if (limit == FrameTableLimit::kOneAfterLastLine) {
-      text = line.text;
-      found = true;
-    } else if (marks > entryCount) {
-      text = line.text;
-      found = true;
-      break;
-    }
-  }
-  // Numbered once: a line's number is a count from the text's start.
-  return found ? CaptionLineNumber(caption, text) : 0;
-}
-
-[[noreturn]] void StopOnFrameTableLimits(const CaptionText& caption,
-                                         std::string_view timingFile,
-                                         std::int64_t markCount,
-                                         std::int64_t entryCount,
-                                         FrameTableLimit limit) {
-  StopContext context;
-  context.other = timingFile;
-  context.marks = markCount;
-  context.entries = entryCount;
-  context.limit = limit;
-  context.file = caption.file.path.view();
-  context.captionLine = LineWithoutEntries(caption, entryCount, limit);
-  HandledStop(StopKind::kFrameTableLimits, context);
-}
-
-// The frame table's limits: one entry per syllable mark, at least one entry
-// after the entries of every caption line but the last (it gives the next
-// line's appearance time), and at least one entry. The tally counts the
-// caption lines with the same reader as the generation walks them. A table
-// that breaks the limits is the handled stop: no screen is made and no
-// entry beyond the table is ever read.
-void CheckFrameTableLimits(const CaptionText& caption, const CaptionTally& tally,
-                           FrameTable firstEntry, std::string_view timingFile) {
-  const std::int64_t entryCount = CountEntries(firstEntry);
-  if (tally.markCount > entryCount) {
-    StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount,
-                           FrameTableLimit::kOnePerMark);
-  }
-  if (entryCount == 0) {
-    StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount,
-                           FrameTableLimit::kAtLeastOne);
-  }
-  // Here markCount <= entryCount; only a last line without syllable marks
-  // can leave the line before it without its look-ahead entry.
-  if (tally.lineCount > 1 &&
-      tally.markCount - tally.lastLineMarks + 1 > entryCount) {
-    StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount,
-                           FrameTableLimit::kOneAfterLastLine);
-  }
-}
-
-void LoadColours(ScreenGenerator& g) {
-  WriteConsoleLine("--- chargement des couleur (color.ini) ---");
-  std::int16_t leadIn = 0;
-  std::int16_t pauseThreshold = 0;
-  LoadColourTable(g.table, leadIn, pauseThreshold);
-  g.leadIn = leadIn;
-  g.pauseThreshold = pauseThreshold;
-  FindColour(g.table, BoundedString<255>("c1"), g.currentColour);
-  WriteConsoleLine("");
-  WriteConsoleLine("  ** chargement des couleur termine");
-  WriteConsoleLine("--- generation du fichier \"smi\" ---");
-  WriteConsoleLine("");
-}
-
 // A screen that shows or clears a line comes before the next syllable's
 // singing screen, or at its time: times never go back. With a leadIn of 0
 // or less a line's appearance falls after its first syllable starts; its
@@ -267,7 +173,7 @@ void ShowCaptionLine(ScreenGenerator& g) {
   assert(ahead != nullptr);
   const std::int32_t nextLineTime = SubtractTime(ahead->item->start, g.leadIn);
 
-  StartProgressLine(line.markCount);
+  g.progress.StartLine(line.markCount);
   FrameTable lastEntry = g.entryCursor;
   for (std::int16_t j = 1; j <= line.markCount; ++j) {
     const FrameTable entry = g.entryCursor;
@@ -281,7 +187,7 @@ void ShowCaptionLine(ScreenGenerator& g) {
     g.lastSyllableFinish = entry->item->finish;
     lastEntry = entry;
     g.entryCursor = entry->next;
-    ShowSyllableDone();
+    g.progress.SyllableDone();
   }
 
   const std::int32_t lastFinish = lastEntry->item->finish;
@@ -303,14 +209,14 @@ void ShowCaptionLine(ScreenGenerator& g) {
   } else {
     g.topRowCurrent = !g.topRowCurrent;
   }
-  WriteLineChecked(ConsoleOut, {});
+  g.progress.EndLine();
 }
 
 // The screens of the last caption line, which has no line to preview, and
 // the clear screen that ends the song when one is asked for.
-void ShowLastCaptionLine(ScreenGenerator& g, const KaraokeOptions& options) {
+void ShowLastCaptionLine(ScreenGenerator& g, const KaraokeSettings& settings) {
   const CaptionLine& line = g.currentLine;
-  StartProgressLine(line.markCount);
+  g.progress.StartLine(line.markCount);
   for (std::int16_t j = 1; j <= line.markCount; ++j) {
     const FrameTable entry = g.entryCursor;
     assert(entry != nullptr);
@@ -326,11 +232,11 @@ void ShowLastCaptionLine(ScreenGenerator& g, const KaraokeOptions& options) {
     }
     g.lastSyllableFinish = entry->item->finish;
     g.entryCursor = entry->next;
-    ShowSyllableDone();
+    g.progress.SyllableDone();
   }
   std::optional<std::int32_t> clearTime;
-  if (options.clearAfter) {
-    clearTime = AddTime(g.lastSyllableFinish, *options.clearAfter);
+  if (settings.clearAfter) {
+    clearTime = AddTime(g.lastSyllableFinish, *settings.clearAfter);
   }
   // Exactly one entry left over shows the line sung once more at its end;
   // none, or two and more, show nothing. The end of the song comes first:
@@ -345,16 +251,14 @@ void ShowLastCaptionLine(ScreenGenerator& g, const KaraokeOptions& options) {
 
 }  // namespace
 
-void GenerateScreens(CaptionText& caption, FrameTable firstEntry,
-                     const KaraokeOptions& options, ScreenSink& sink) {
-  ScreenGenerator g(sink, caption);
-  LoadColours(g);
-  // The notices come first: a cut line may explain a frame table that does
-  // not fit.
-  const CaptionTally& tally = TallyCaptionText(caption);
-  ShowCaptionTextNotices(caption, tally);
-  CheckFrameTableLimits(caption, tally, firstEntry, options.timingFile);
-  sink.Start(g.table);
+void GenerateScreens(const CaptionText& caption, FrameTable firstEntry,
+                     const ColourTable& table, const KaraokeSettings& settings,
+                     ScreenSink& sink, KaraokeProgress& progress) {
+  ScreenGenerator g(sink, progress, caption, table);
+  g.currentColour = settings.firstColour;
+  g.leadIn = settings.leadIn;
+  g.pauseThreshold = settings.pauseThreshold;
+  sink.Start(table);
   g.entryCursor = firstEntry;
 
   // The first caption line's intro is served at once, before the opening
@@ -368,5 +272,5 @@ void GenerateScreens(CaptionText& caption, FrameTable firstEntry,
     ShowCaptionLine(g);
     g.currentLine = g.nextLine;
   }
-  ShowLastCaptionLine(g, options);
+  ShowLastCaptionLine(g, settings);
 }

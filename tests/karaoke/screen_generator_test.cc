@@ -1,7 +1,5 @@
 #include "karaoke/screen_generator.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "textio/program_stop.h"
-#include "support/scoped_console.h"
-#include "support/work_folder.h"
 
 namespace {
 
@@ -44,12 +40,37 @@ class RecordingSink : public ScreenSink {
   std::vector<std::string> lines;
 };
 
+// Records the progress as the console shows it: "& =" and the count, a
+// '+' per syllable, a line end.
+class RecordingProgress : public KaraokeProgress {
+ public:
+  void StartLine(std::int16_t markCount) override {
+    text += "& = " + std::to_string(markCount) + " : ";
+  }
+  void SyllableDone() override { text += "+"; }
+  void EndLine() override { text += "\n"; }
+
+  std::string text;
+};
+
 // c1 is w(hite) before it is sung, r(ed) while and b(lue) once sung; c2 the
-// same in capitals.
-std::string ColourIni(int leadIn, int pauseThreshold) {
-  return std::to_string(leadIn) + "\r\n" + std::to_string(pauseThreshold) +
-         "\r\nc1\r\nw\r\nr\r\nb\r\nc2\r\nW\r\nR\r\nB\r\nEnd\r\n";
-}
+// same in capitals. The table holds the last defined first.
+struct TwoColours {
+  TwoColours() {
+    c1.name = BoundedString<kColourNameCapacity>("c1");
+    c1.unsung = ColourValue("w");
+    c1.singing = ColourValue("r");
+    c1.sung = ColourValue("b");
+    c2.name = BoundedString<kColourNameCapacity>("c2");
+    c2.unsung = ColourValue("W");
+    c2.singing = ColourValue("R");
+    c2.sung = ColourValue("B");
+    c2.next = &c1;
+  }
+  ColourEntry c1;
+  ColourEntry c2;
+  ColourTable table = &c2;
+};
 
 struct GeneratorCase {
   const char* label;
@@ -61,44 +82,37 @@ struct GeneratorCase {
   std::vector<std::string> screens;
 };
 
-class ScreenGeneratorTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(savedFolder_, sizeof savedFolder_), nullptr);
-    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+// Runs the generator on the case, all in memory; returns its screens.
+std::vector<std::string> Generate(const GeneratorCase& c,
+                                  RecordingProgress* progressOut = nullptr) {
+  TwoColours colours;
+  CaptionText caption;
+  caption.data = c.text;
+  caption.loaded = true;
+  std::vector<FrameEntry> entries;
+  for (auto [start, finish] : c.entries) entries.push_back(FrameEntry{start, finish});
+  std::vector<ListNode<FrameEntry>> nodes(entries.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    nodes[i].item = &entries[i];
+    nodes[i].next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
   }
-  void TearDown() override { EXPECT_EQ(chdir(savedFolder_), 0); }
-
-  // Runs the generator on the case; returns its screens.
-  std::vector<std::string> Generate(const GeneratorCase& c) {
-    folder_.Write("color.ini", ColourIni(c.leadIn, c.pauseThreshold));
-    CaptionText caption;
-    caption.data = c.text;
-    caption.loaded = true;
-    std::vector<FrameEntry> entries;
-    for (auto [start, finish] : c.entries) entries.push_back(FrameEntry{start, finish});
-    std::vector<ListNode<FrameEntry>> nodes(entries.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      nodes[i].item = &entries[i];
-      nodes[i].next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
-    }
-    RecordingSink sink;
-    console_.Rebind();
-    GenerateScreens(caption, nodes.empty() ? nullptr : &nodes[0],
-                    KaraokeOptions{c.clearAfter, {}}, sink);
-    EXPECT_TRUE(sink.started);
-    return sink.lines;
-  }
-
-  WorkFolder folder_;
-  ScopedConsole console_;
-  char savedFolder_[4096];
-};
+  KaraokeSettings settings;
+  settings.leadIn = c.leadIn;
+  settings.pauseThreshold = c.pauseThreshold;
+  settings.clearAfter = c.clearAfter;
+  settings.firstColour = colours.c1;
+  RecordingSink sink;
+  RecordingProgress progress;
+  GenerateScreens(caption, nodes.empty() ? nullptr : &nodes[0], colours.table,
+                  settings, sink, progressOut != nullptr ? *progressOut : progress);
+  EXPECT_TRUE(sink.started);
+  return sink.lines;
+}
 
 const std::vector<std::pair<std::int32_t, std::int32_t>> kTwoLineEntries = {
     {2000, 2400}, {2440, 2800}, {3600, 4000}, {4400, 4800}, {4840, 5600}};
 
-TEST_F(ScreenGeneratorTest, Screens) {
+TEST(ScreenGeneratorTest, Screens) {
   const GeneratorCase cases[] = {
       {"the next line previewed, then the rows alternate",
        "&Sing &a &song\r\n&Good&bye\r\n", kTwoLineEntries, 1000, 500, {},
@@ -204,18 +218,20 @@ TEST_F(ScreenGeneratorTest, Screens) {
   }
 }
 
-TEST_F(ScreenGeneratorTest, ProgressLines) {
-  Generate({"", "&Sing &a &song\r\n&Good&bye\r\n", kTwoLineEntries, 1000, 500, {}, {}});
-  EXPECT_EQ(console_.Screen(),
-            "--- chargement des couleur (color.ini) ---\r\n\r\n"
-            "  ** chargement des couleur termine\r\n"
-            "--- generation du fichier \"smi\" ---\r\n\r\n"
-            "& =    3 : +++\r\n"
-            "& =    2 : ++");
+// The last line's end is left to the caller, which ends it once the files
+// are written.
+TEST(ScreenGeneratorTest, Progress) {
+  RecordingProgress progress;
+  Generate({"", "&Sing &a &song\r\n\r\nBye\r\n&Good&bye\r\n",
+            {{2000, 2400}, {2440, 2800}, {3600, 4000}, {4100, 4200}, {4400, 4800},
+             {4840, 5600}},
+            1000, 500, {}, {}},
+           &progress);
+  EXPECT_EQ(progress.text, "& = 3 : +++\n& = 0 : \n& = 2 : ++");
 }
 
 // A time beyond the 32-bit range is error 207, not a wrapped time.
-TEST_F(ScreenGeneratorTest, TimesOutOfRangeStop) {
+TEST(ScreenGeneratorTest, TimesOutOfRangeStop) {
   const GeneratorCase cases[] = {
       {"the end of the song", "&a\r\n", {{1000, INT32_MAX - 10}}, 0, 500, 11, {}},
       {"the clear after a gap", "&a\r\n&b\r\n",
