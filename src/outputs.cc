@@ -94,7 +94,7 @@ class OutputSet : public ScreenSink {
     if (notices_.firstOtherTag.empty() && !introOutside_) return;
     std::string formats;
     for (OutputFormat format : choice.formats) {
-      if (format == OutputFormat::kSami || format == OutputFormat::kLabelTrack) continue;
+      if (EntryOf(format).keepsAllMarkup) continue;
       formats += (formats.empty() ? "\"" : ", \"") + std::string(NameOf(format)) + "\"";
     }
     if (!notices_.firstOtherTag.empty()) {
@@ -153,7 +153,7 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   // success. (The label track is written later, and passed on by its
   // commit.)
   for (OutputFormat format : outputs.choice.formats) {
-    if (format == OutputFormat::kLabelTrack) continue;
+    if (EntryOf(format).source != OutputSource::kScreens) continue;
     FlushFile(outputs.Of(format));
     CheckIo();
   }
