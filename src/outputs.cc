@@ -1,10 +1,13 @@
 #include "outputs.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/ass_writer.h"
+#include "formats/byte_sink.h"
 #include "formats/intro_screens.h"
 #include "formats/subrip_writer.h"
 #include "formats/template_style.h"
@@ -27,17 +30,20 @@ class OutputSet : public ScreenSink {
       : baseName_(baseName), encoding_(encoding) {
     const OutputChoice& choice = files.choice;
     if (choice.Has(OutputFormat::kSami)) sami_.emplace(files.Of(OutputFormat::kSami), baseName);
+    for (OutputFormat format : {OutputFormat::kAss, OutputFormat::kSubRip, OutputFormat::kWebVtt}) {
+      if (choice.Has(format)) fileSinks_[static_cast<std::size_t>(format)].emplace(files.Of(format));
+    }
     if (choice.Has(OutputFormat::kAss)) {
-      ass_.emplace(files.Of(OutputFormat::kAss), encoding, notices_,
+      ass_.emplace(SinkOf(OutputFormat::kAss), encoding, notices_,
                    ReadTemplateStyle(kTemplatePath));
       textWriters_.push_back(&*ass_);
     }
     if (choice.Has(OutputFormat::kSubRip)) {
-      subRip_.emplace(files.Of(OutputFormat::kSubRip), encoding, notices_);
+      subRip_.emplace(SinkOf(OutputFormat::kSubRip), encoding, notices_);
       textWriters_.push_back(&*subRip_);
     }
     if (choice.Has(OutputFormat::kWebVtt)) {
-      webVtt_.emplace(files.Of(OutputFormat::kWebVtt), encoding, notices_);
+      webVtt_.emplace(SinkOf(OutputFormat::kWebVtt), encoding, notices_);
       textWriters_.push_back(&*webVtt_);
     }
   }
@@ -110,6 +116,8 @@ class OutputSet : public ScreenSink {
   }
 
  private:
+  ByteSink& SinkOf(OutputFormat format) { return *fileSinks_[static_cast<std::size_t>(format)]; }
+
   // The screen's rows are walked once, for every text format.
   void ShowInTextFormats(const Screen& screen, TextEncoding encoding) {
     if (textWriters_.empty()) return;
@@ -127,6 +135,7 @@ class OutputSet : public ScreenSink {
   RecordedRow lower_;
   MarkupNotices notices_;
   bool introOutside_ = false;
+  std::array<std::optional<FileSink>, kOutputFormatCount> fileSinks_;
   std::optional<SamiWriter> sami_;
   std::optional<AssWriter> ass_;
   std::optional<SubRipWriter> subRip_;

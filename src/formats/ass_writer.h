@@ -18,7 +18,7 @@
 // \h.
 class AssWriter : public TimedTextWriter {
  public:
-  AssWriter(TextFile& output, TextEncoding encoding, MarkupNotices& notices,
+  AssWriter(ByteSink& output, TextEncoding encoding, MarkupNotices& notices,
             TemplateStyle style)
       : TimedTextWriter(output, encoding, notices), style_(std::move(style)) {}
 

@@ -42,6 +42,5 @@ void TimedTextWriter::EndPending(std::int32_t end) {
 }
 
 void TimedTextWriter::Write(std::string_view text) {
-  WriteText(output_, text);
-  CheckIo();
+  output_.Write(text);
 }

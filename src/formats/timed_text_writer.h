@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/byte_sink.h"
 #include "formats/row_text.h"
 #include "karaoke/screen.h"
-#include "textio/text_file.h"
 
 // The part every subtitle format (ASS, SubRip, WebVTT) shares: each screen
 // lasts from its start to the next screen's start; the last one lasts to
@@ -21,7 +21,7 @@ class TimedTextWriter : public ScreenSink {
   static constexpr std::int32_t kFarEnd = 359999990;
 
   // output is open for writing; it and notices outlive the writer.
-  TimedTextWriter(TextFile& output, TextEncoding encoding, MarkupNotices& notices)
+  TimedTextWriter(ByteSink& output, TextEncoding encoding, MarkupNotices& notices)
       : output_(output), encoding_(encoding), notices_(notices) {}
 
   void Start(const ColourTable& table) override;
@@ -53,7 +53,7 @@ class TimedTextWriter : public ScreenSink {
   // Writes text to the output, checked.
   void Write(std::string_view text);
 
-  TextFile& output_;
+  ByteSink& output_;
   TextEncoding encoding_;
   MarkupNotices& notices_;
 

@@ -9,9 +9,7 @@
 #include "formats/ass_writer.h"
 #include "formats/subrip_writer.h"
 #include "formats/webvtt_writer.h"
-#include "textio/text_file.h"
-#include "support/scoped_console.h"
-#include "support/work_folder.h"
+#include "formats/byte_sink.h"
 
 namespace {
 
@@ -43,10 +41,7 @@ class TimedTextWritersTest : public ::testing::Test {
   std::string Write(Format format, const std::vector<TestScreen>& screens,
                     TextEncoding encoding = TextEncoding::kUtf8,
                     bool keepHeader = false) {
-    TextFile file;
-    AssignPath(file, folder_.At("out"));
-    OpenCreate(file);
-    CheckIo();
+    StringSink file;
     std::unique_ptr<TimedTextWriter> writer;
     switch (format) {
       case Format::kAss:
@@ -71,16 +66,12 @@ class TimedTextWritersTest : public ::testing::Test {
       writer->ShowScreen(screen);
     }
     writer->Finish();
-    CloseFile(file);
-    CheckIo();
-    std::string bytes = folder_.Read("out");
+    const std::string& bytes = file.bytes();
     if (keepHeader || format == Format::kSubRip) return bytes;
     const std::string_view headerEnd = format == Format::kAss ? "Effect, Text\r\n" : "\r\r\n";
     return bytes.substr(bytes.find(headerEnd) + headerEnd.size());
   }
 
-  WorkFolder folder_;
-  ScopedConsole console_;
   MarkupNotices notices_;
   TemplateStyle style_;
   ColourEntry c1_ = [] {
