@@ -34,16 +34,15 @@ class OutputSet : public ScreenSink {
       if (choice.Has(format)) fileSinks_[static_cast<std::size_t>(format)].emplace(files.Of(format));
     }
     if (choice.Has(OutputFormat::kAss)) {
-      ass_.emplace(SinkOf(OutputFormat::kAss), encoding, notices_,
-                   ReadTemplateStyle(kTemplatePath));
+      ass_.emplace(SinkOf(OutputFormat::kAss), ReadTemplateStyle(kTemplatePath));
       textWriters_.push_back(&*ass_);
     }
     if (choice.Has(OutputFormat::kSubRip)) {
-      subRip_.emplace(SinkOf(OutputFormat::kSubRip), encoding, notices_);
+      subRip_.emplace(SinkOf(OutputFormat::kSubRip));
       textWriters_.push_back(&*subRip_);
     }
     if (choice.Has(OutputFormat::kWebVtt)) {
-      webVtt_.emplace(SinkOf(OutputFormat::kWebVtt), encoding, notices_);
+      webVtt_.emplace(SinkOf(OutputFormat::kWebVtt));
       textWriters_.push_back(&*webVtt_);
     }
   }
@@ -81,9 +80,9 @@ class OutputSet : public ScreenSink {
     const IntroScreens intro = ParseIntroScreens(bytes);
     introOutside_ = introOutside_ || intro.otherContent;
     for (const IntroScreen& block : intro.screens) {
+      // Never the SAMI file's: it has copied the intro file as it stands.
       Screen screen;
       screen.time = block.time;
-      screen.kind = ScreenKind::kIntro;
       screen.upper = block.hasUpper ? &block.upper : nullptr;
       screen.lower = block.hasLower ? &block.lower : nullptr;
       ShowInTextFormats(screen, intro.encoding);
@@ -123,10 +122,9 @@ class OutputSet : public ScreenSink {
     if (textWriters_.empty()) return;
     if (screen.upper != nullptr) upper_.Record(*screen.upper, encoding, notices_);
     if (screen.lower != nullptr) lower_.Record(*screen.lower, encoding, notices_);
-    for (TimedTextWriter* writer : textWriters_) {
-      writer->ShowRecordedScreen(screen.time, screen.upper != nullptr ? &upper_ : nullptr,
-                                 screen.lower != nullptr ? &lower_ : nullptr);
-    }
+    const RecordedScreen recorded{screen.time, screen.upper != nullptr ? &upper_ : nullptr,
+                                  screen.lower != nullptr ? &lower_ : nullptr};
+    for (TimedTextWriter* writer : textWriters_) writer->Show(recorded);
   }
 
   const BoundedString<255>& baseName_;

@@ -16,10 +16,8 @@
 //  - kLastLine: a singing, pause, end or spare-entry screen of the last line;
 //  - kClear: both rows empty (a gap between two lines, or the end of the
 //    song after a chosen delay);
-//  - kShow: the line after a gap, whole, upper row;
-//  - kIntro: a screen of the intro file (never in the SAMI file, which
-//    copies the intro file as it stands).
-enum class ScreenKind { kOpening, kSyllable, kLastLine, kClear, kShow, kIntro };
+//  - kShow: the line after a gap, whole, upper row.
+enum class ScreenKind { kOpening, kSyllable, kLastLine, kClear, kShow };
 
 struct Screen {
   std::int32_t time = 0;  // milliseconds

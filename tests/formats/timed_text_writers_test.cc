@@ -45,25 +45,26 @@ class TimedTextWritersTest : public ::testing::Test {
     std::unique_ptr<TimedTextWriter> writer;
     switch (format) {
       case Format::kAss:
-        writer = std::make_unique<AssWriter>(file, encoding, notices_, style_);
+        writer = std::make_unique<AssWriter>(file, style_);
         break;
       case Format::kSubRip:
-        writer = std::make_unique<SubRipWriter>(file, encoding, notices_);
+        writer = std::make_unique<SubRipWriter>(file);
         break;
       case Format::kWebVtt:
-        writer = std::make_unique<WebVttWriter>(file, encoding, notices_);
+        writer = std::make_unique<WebVttWriter>(file);
         break;
     }
     writer->Start(&c1_);
     for (const TestScreen& wanted : screens) {
-      RunRow upper = wanted.upper ? MakeRow(*wanted.upper) : RunRow{};
-      RunRow lower = wanted.lower ? MakeRow(*wanted.lower) : RunRow{};
-      Screen screen;
-      screen.time = wanted.time;
-      screen.kind = ScreenKind::kSyllable;
-      screen.upper = wanted.upper ? &upper : nullptr;
-      screen.lower = wanted.lower ? &lower : nullptr;
-      writer->ShowScreen(screen);
+      // A recorded row points into its row's text.
+      const RunRow upperRuns = wanted.upper ? MakeRow(*wanted.upper) : RunRow{};
+      const RunRow lowerRuns = wanted.lower ? MakeRow(*wanted.lower) : RunRow{};
+      RecordedRow upper;
+      RecordedRow lower;
+      if (wanted.upper) upper.Record(upperRuns, encoding, notices_);
+      if (wanted.lower) lower.Record(lowerRuns, encoding, notices_);
+      writer->Show(RecordedScreen{wanted.time, wanted.upper ? &upper : nullptr,
+                                  wanted.lower ? &lower : nullptr});
     }
     writer->Finish();
     const std::string& bytes = file.bytes();

@@ -20,7 +20,7 @@ class RecordingSink : public ScreenSink {
  public:
   void Start(const ColourTable& table) override { started = table != nullptr; }
   void ShowScreen(const Screen& screen) override {
-    static constexpr char kKinds[] = "OSLCHI";
+    static constexpr char kKinds[] = "OSLCH";
     lines.push_back(std::to_string(screen.time) + " " +
                     kKinds[static_cast<int>(screen.kind)] + " " +
                     RowText(screen.upper) + " / " + RowText(screen.lower));
