@@ -13,12 +13,16 @@ class ByteSink {
   virtual void Write(std::string_view bytes) = 0;
 };
 
-// Into an open output file; an I/O error is the error report at once.
+// Into an open output file; an I/O error is the error report at once. Inline:
+// every screen of every text format passes here.
 class FileSink : public ByteSink {
  public:
   // file outlives the sink.
   explicit FileSink(TextFile& file) : file_(file) {}
-  void Write(std::string_view bytes) override;
+  void Write(std::string_view bytes) override {
+    WriteText(file_, bytes);
+    CheckIo();
+  }
 
  private:
   TextFile& file_;
