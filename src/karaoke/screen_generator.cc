@@ -53,7 +53,7 @@ struct ScreenGenerator {
   const ColourTable& table;
   // Changed by every persistent colour switch met.
   ColourEntry currentColour;
-  // Widened once; every time computation is signed 32-bit.
+  // From the settings; every time computation is signed 32-bit.
   std::int32_t leadIn = 0;
   std::int32_t pauseThreshold = 0;
   CaptionLine currentLine;
