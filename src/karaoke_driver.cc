@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "colour/colour_table.h"
+#include "karaoke/frame_fit.h"
 #include "karaoke/screen_generator.h"
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
@@ -72,30 +73,29 @@ std::int64_t LineWithoutEntries(const CaptionText& caption,
   HandledStop(StopKind::kFrameTableLimits, context);
 }
 
-// The frame table's limits: one entry per syllable mark, at least one entry
-// after the entries of every caption line but the last (it gives the next
-// line's appearance time), and at least one entry. The tally counts the
+// The frame table's limits (FindFrameShortfall). The tally counts the
 // caption lines with the same reader as the generation walks them. A table
 // that breaks the limits is the handled stop: no screen is made and no
 // entry beyond the table is ever read.
 void CheckFrameTableLimits(const CaptionText& caption, const CaptionTally& tally,
                            FrameTable firstEntry, std::string_view timingFile) {
   const std::int64_t entryCount = CountEntries(firstEntry);
-  if (tally.markCount > entryCount) {
-    StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount,
-                           FrameTableLimit::kOnePerMark);
+  const CaptionCounts counts{tally.lineCount, tally.markCount, tally.lastLineMarks};
+  FrameTableLimit limit = FrameTableLimit::kOnePerMark;
+  switch (FindFrameShortfall(counts, entryCount)) {
+    case FrameShortfall::kFits:
+      return;
+    case FrameShortfall::kOnePerMark:
+      limit = FrameTableLimit::kOnePerMark;
+      break;
+    case FrameShortfall::kAtLeastOne:
+      limit = FrameTableLimit::kAtLeastOne;
+      break;
+    case FrameShortfall::kOneAfterLastLine:
+      limit = FrameTableLimit::kOneAfterLastLine;
+      break;
   }
-  if (entryCount == 0) {
-    StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount,
-                           FrameTableLimit::kAtLeastOne);
-  }
-  // Here markCount <= entryCount; only a last line without syllable marks
-  // can leave the line before it without its look-ahead entry.
-  if (tally.lineCount > 1 &&
-      tally.markCount - tally.lastLineMarks + 1 > entryCount) {
-    StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount,
-                           FrameTableLimit::kOneAfterLastLine);
-  }
+  StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount, limit);
 }
 
 void LoadColours(ColourTable& table, KaraokeSettings& settings) {
