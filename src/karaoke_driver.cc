@@ -1,7 +1,9 @@
 #include "karaoke_driver.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "colour/colour_table.h"
 #include "karaoke/frame_fit.h"
@@ -23,79 +25,84 @@ class ConsoleProgress : public KaraokeProgress {
   void EndLine() override { WriteLineChecked(ConsoleOut, {}); }
 };
 
-std::int64_t CountEntries(FrameTable entry) {
-  std::int64_t count = 0;
+// The caption lines from where they begin, as the core takes them.
+std::vector<CaptionLine> ReadCaptionLines(const CaptionText& caption) {
+  std::vector<CaptionLine> lines;
+  CaptionReader reader(caption);
+  CaptionLine line;
+  while (ReadCaptionLine(reader, line)) {
+    ActOnBreak();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The syllable times in table order.
+std::vector<SyllableTime> ReadSyllableTimes(FrameTable entry) {
+  std::vector<SyllableTime> times;
   for (; entry != nullptr; entry = entry->next) {
     ActOnBreak();
-    ++count;
+    times.push_back(SyllableTime{entry->item->start, entry->item->finish});
   }
-  return count;
+  return times;
 }
 
 // The caption line that ran out of entries: the first whose syllable marks,
 // counted from the text's first, pass the entries (the last line, when it
 // is the look-ahead entry of the line before it that is missing).
-std::int64_t LineWithoutEntries(const CaptionText& caption,
-                                std::int64_t entryCount, FrameTableLimit limit) {
-  CaptionReader reader(caption);
-  CaptionLine line;
+std::string_view LineWithoutEntries(std::span<const CaptionLine> lines,
+                                    std::int64_t entryCount, FrameShortfall shortfall) {
+  if (shortfall == FrameShortfall::kOneAfterLastLine) return lines.back().text;
   std::int64_t marks = 0;
-  bool found = false;
-  std::string_view text;
-  while (ReadCaptionLine(reader, line)) {
-    ActOnBreak();
+  for (const CaptionLine& line : lines) {
     marks += line.markCount;
-    if (limit == FrameTableLimit::kOneAfterLastLine) {
-      text = line.text;
-      found = true;
-    } else if (marks > entryCount) {
-      text = line.text;
-      found = true;
-      break;
-    }
+    if (marks > entryCount) return line.text;
   }
-  // Numbered once: a line's number is a count from the text's start.
-  return found ? CaptionLineNumber(caption, text) : 0;
+  return {};
 }
 
-[[noreturn]] void StopOnFrameTableLimits(const CaptionText& caption,
-                                         std::string_view timingFile,
-                                         std::int64_t markCount,
-                                         std::int64_t entryCount,
-                                         FrameTableLimit limit) {
-  StopContext context;
-  context.other = timingFile;
-  context.marks = markCount;
-  context.entries = entryCount;
-  context.limit = limit;
-  context.file = caption.file.path.view();
-  context.captionLine = LineWithoutEntries(caption, entryCount, limit);
-  HandledStop(StopKind::kFrameTableLimits, context);
-}
-
-// The frame table's limits (FindFrameShortfall). The tally counts the
-// caption lines with the same reader as the generation walks them. A table
-// that breaks the limits is the handled stop: no screen is made and no
-// entry beyond the table is ever read.
-void CheckFrameTableLimits(const CaptionText& caption, const CaptionTally& tally,
-                           FrameTable firstEntry, std::string_view timingFile) {
-  const std::int64_t entryCount = CountEntries(firstEntry);
-  const CaptionCounts counts{tally.lineCount, tally.markCount, tally.lastLineMarks};
-  FrameTableLimit limit = FrameTableLimit::kOnePerMark;
-  switch (FindFrameShortfall(counts, entryCount)) {
-    case FrameShortfall::kFits:
-      return;
-    case FrameShortfall::kOnePerMark:
-      limit = FrameTableLimit::kOnePerMark;
-      break;
+FrameTableLimit LimitOf(FrameShortfall shortfall) {
+  switch (shortfall) {
     case FrameShortfall::kAtLeastOne:
-      limit = FrameTableLimit::kAtLeastOne;
-      break;
+      return FrameTableLimit::kAtLeastOne;
     case FrameShortfall::kOneAfterLastLine:
-      limit = FrameTableLimit::kOneAfterLastLine;
+      return FrameTableLimit::kOneAfterLastLine;
+    case FrameShortfall::kFits:
+    case FrameShortfall::kOnePerMark:
       break;
   }
-  StopOnFrameTableLimits(caption, timingFile, tally.markCount, entryCount, limit);
+  return FrameTableLimit::kOnePerMark;
+}
+
+// What the core could not do, as the program's stops. A table that does
+// not fit the caption lines is the handled stop: the core made no screen.
+[[noreturn]] void StopOnFault(const CaptionText& caption, std::span<const CaptionLine> lines,
+                              std::int64_t entryCount, std::string_view timingFile,
+                              const KaraokeOutcome& outcome) {
+  StopContext context;
+  switch (outcome.fault) {
+    case KaraokeFault::kTimesShort: {
+      context.other = timingFile;
+      context.marks = CountCaptionLines(lines).markCount;
+      context.entries = entryCount;
+      context.limit = LimitOf(outcome.shortfall);
+      context.file = caption.file.path.view();
+      // Numbered once: a line's number is a count from the text's start.
+      const std::string_view text = LineWithoutEntries(lines, entryCount, outcome.shortfall);
+      context.captionLine = text.data() != nullptr ? CaptionLineNumber(caption, text) : 0;
+      HandledStop(StopKind::kFrameTableLimits, context);
+    }
+    case KaraokeFault::kUnknownColour:
+      context.name = BoundedString<255>(outcome.colourName).view();
+      context.file = caption.file.path.view();
+      context.captionLine = CaptionLineNumber(caption, lines[outcome.line].text);
+      HandledStop(StopKind::kUnknownColour, context);
+    case KaraokeFault::kTimeOutOfRange:
+    case KaraokeFault::kNone:
+      break;
+  }
+  // Times are signed 32-bit milliseconds everywhere, as the frame table's.
+  ErrorStop(kErrorInvalidRealOperation);
 }
 
 void LoadColours(ColourTable& table, KaraokeSettings& settings) {
@@ -124,7 +131,16 @@ void DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
   // not fit.
   const CaptionTally& tally = TallyCaptionText(caption);
   ShowCaptionTextNotices(caption, tally);
-  CheckFrameTableLimits(caption, tally, firstEntry, options.timingFile);
+  const std::vector<CaptionLine> lines = ReadCaptionLines(caption);
+  const std::vector<SyllableTime> times = ReadSyllableTimes(firstEntry);
+  KaraokeSong song;
+  song.lines = lines;
+  song.colourMarker = caption.colourMarker;
+  song.times = times;
   ConsoleProgress progress;
-  GenerateScreens(caption, firstEntry, table, settings, sink, progress);
+  const KaraokeOutcome outcome = GenerateScreens(song, table, settings, sink, progress);
+  if (outcome.fault != KaraokeFault::kNone) {
+    StopOnFault(caption, lines, static_cast<std::int64_t>(times.size()),
+                options.timingFile, outcome);
+  }
 }

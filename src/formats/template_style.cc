@@ -7,7 +7,7 @@
 
 #include "textio/text_bytes.h"
 
-#include "colour/caption_writers.h"
+#include "karaoke/caption_writers.h"
 #include "formats/row_text.h"
 #include "textio/text_file.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "colour/caption_writers.h"
-#include "colour/colour_table.h"
+#include "karaoke/caption_writers.h"
+#include "karaoke/colour_table.h"
 
 // What the display shows from a time on, until the next screen: two rows,
 // each empty or a caption line in colour runs.

@@ -1,13 +1,34 @@
 #ifndef VORNA_KARAOKE_SCREEN_GENERATOR_H_
 #define VORNA_KARAOKE_SCREEN_GENERATOR_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 
-#include "caption/caption_text.h"
-#include "colour/colour_table.h"
+#include "karaoke/caption_line.h"
+#include "karaoke/colour_table.h"
+#include "karaoke/frame_fit.h"
 #include "karaoke/screen.h"
-#include "timing/frame_table.h"
+
+// One syllable's time on the display, in milliseconds: the sequence start1,
+// finish1, start2, ... is expected to increase.
+struct SyllableTime {
+  std::int32_t start = 0;
+  std::int32_t finish = 0;
+};
+
+// A song as the karaoke sees it: its caption lines in order (no line at all
+// is read as one empty line), the colour marker of the text they come from
+// (kColourMarkerSingleByte or kColourMarkerUtf8) and one time per syllable
+// mark, plus one after every line but the last. Everything is viewed, not
+// owned: the caller keeps it alive for the call.
+struct KaraokeSong {
+  std::span<const CaptionLine> lines;
+  std::string_view colourMarker = kColourMarkerSingleByte;
+  std::span<const SyllableTime> times;
+};
 
 // The settings of the display, in milliseconds.
 struct KaraokeSettings {
@@ -35,6 +56,32 @@ class KaraokeProgress {
   virtual void EndLine() = 0;
 };
 
+// Why a song's screens stop short. The screens handed over before it stand;
+// nothing is handed over after it.
+enum class KaraokeFault {
+  kNone,
+  // A colour switch names a colour the table does not hold.
+  kUnknownColour,
+  // The times do not fit the caption lines (nothing is handed over).
+  kTimesShort,
+  // A screen time beyond the signed 32-bit range (a negative leadIn, or one
+  // millisecond added, next to the largest time).
+  kTimeOutOfRange,
+};
+
+struct KaraokeOutcome {
+  KaraokeFault fault = KaraokeFault::kNone;
+  // kUnknownColour: the index in song.lines of the line being rendered, and
+  // the colour's name, a view into that line's text.
+  std::size_t line = 0;
+  std::string_view colourName;
+  // kTimesShort: the first need the times leave unmet.
+  FrameShortfall shortfall = FrameShortfall::kFits;
+};
+
+// The caption lines' counts that the times must fit (FindFrameShortfall).
+CaptionCounts CountCaptionLines(std::span<const CaptionLine> lines);
+
 // Walks the caption lines and their syllables and hands every screen of the
 // two-row karaoke display, and every intro point, to sink.
 //
@@ -47,14 +94,8 @@ class KaraokeProgress {
 // After a line the rows alternate, or, when the next line appears after the
 // line's last syllable ends, the display is cleared 1 ms after that end and
 // the next line is shown alone, upper row, 1 ms after its appearance.
-//
-// The frame table must fit the caption text: one entry per syllable mark,
-// one more after every line but the last, and at least one.
-//
-// Stops: an unknown colour, a time beyond the signed 32-bit range (error
-// 207).
-void GenerateScreens(const CaptionText& caption, FrameTable firstEntry,
-                     const ColourTable& table, const KaraokeSettings& settings,
-                     ScreenSink& sink, KaraokeProgress& progress);
+KaraokeOutcome GenerateScreens(const KaraokeSong& song, const ColourTable& table,
+                               const KaraokeSettings& settings, ScreenSink& sink,
+                               KaraokeProgress& progress);
 
 #endif  // VORNA_KARAOKE_SCREEN_GENERATOR_H_

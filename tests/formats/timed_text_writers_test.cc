@@ -21,7 +21,7 @@ using Runs = std::vector<std::pair<std::string, std::string>>;
 RunRow MakeRow(const Runs& runs) {
   RunRow row;
   for (const auto& [colour, text] : runs) {
-    row.runs.push_back(ColourRun{row.text.size(), BoundedString<6>(colour)});
+    row.runs.push_back(ColourRun{row.text.size(), ColourValue(colour)});
     row.text += text;
   }
   return row;

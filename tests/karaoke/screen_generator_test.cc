@@ -1,14 +1,14 @@
 #include "karaoke/screen_generator.h"
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "textio/program_stop.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ class RecordingProgress : public KaraokeProgress {
 // same in capitals. The table holds the last defined first.
 struct TwoColours {
   TwoColours() {
-    c1.name = BoundedString<kColourNameCapacity>("c1");
+    c1.name = "c1";
     c1.unsung = ColourValue("w");
     c1.singing = ColourValue("r");
     c1.sung = ColourValue("b");
-    c2.name = BoundedString<kColourNameCapacity>("c2");
+    c2.name = "c2";
     c2.unsung = ColourValue("W");
     c2.singing = ColourValue("R");
     c2.sung = ColourValue("B");
@@ -82,20 +82,46 @@ struct GeneratorCase {
   std::vector<std::string> screens;
 };
 
-// Runs the generator on the case, all in memory; returns its screens.
-std::vector<std::string> Generate(const GeneratorCase& c,
-                                  RecordingProgress* progressOut = nullptr) {
-  TwoColours colours;
-  CaptionText caption;
-  caption.data = c.text;
-  caption.loaded = true;
-  std::vector<FrameEntry> entries;
-  for (auto [start, finish] : c.entries) entries.push_back(FrameEntry{start, finish});
-  std::vector<ListNode<FrameEntry>> nodes(entries.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    nodes[i].item = &entries[i];
-    nodes[i].next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+// The caption lines of text as the caption text's reader cuts those of
+// the cases below: one per CR LF line, blank lines after the first
+// skipped, an "<intro>" line marking the line after it.
+std::vector<CaptionLine> CutLines(std::string_view text) {
+  std::vector<CaptionLine> lines;
+  bool intro = false;
+  while (!text.empty()) {
+    std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view source = text.substr(0, end);
+    text.remove_prefix(end < text.size() ? end + 2 : end);
+    if (source == "<intro>") {
+      intro = true;
+    } else if (!source.empty() || lines.empty()) {
+      CaptionLine line;
+      line.text = source;
+      line.charCount = static_cast<std::int16_t>(source.size());
+      for (char c : source) line.markCount += c == kSyllableMark;
+      line.introBefore = intro;
+      intro = false;
+      lines.push_back(line);
+    }
   }
+  return lines;
+}
+
+struct Generated {
+  std::vector<std::string> screens;
+  KaraokeOutcome outcome;
+};
+
+// Runs the generator on the case, all in memory.
+Generated RunSong(const GeneratorCase& c, RecordingProgress* progressOut = nullptr) {
+  TwoColours colours;
+  const std::vector<CaptionLine> lines = CutLines(c.text);
+  std::vector<SyllableTime> times;
+  for (auto [start, finish] : c.entries) times.push_back(SyllableTime{start, finish});
+  KaraokeSong song;
+  song.lines = lines;
+  song.times = times;
   KaraokeSettings settings;
   settings.leadIn = c.leadIn;
   settings.pauseThreshold = c.pauseThreshold;
@@ -103,10 +129,22 @@ std::vector<std::string> Generate(const GeneratorCase& c,
   settings.firstColour = colours.c1;
   RecordingSink sink;
   RecordingProgress progress;
-  GenerateScreens(caption, nodes.empty() ? nullptr : &nodes[0], colours.table,
-                  settings, sink, progressOut != nullptr ? *progressOut : progress);
-  EXPECT_TRUE(sink.started);
-  return sink.lines;
+  Generated out;
+  out.outcome = GenerateScreens(song, colours.table, settings, sink,
+                                progressOut != nullptr ? *progressOut : progress);
+  out.screens = sink.lines;
+  if (out.outcome.fault != KaraokeFault::kTimesShort) {
+    EXPECT_TRUE(sink.started);
+  }
+  return out;
+}
+
+// The screens of a case whose song is whole.
+std::vector<std::string> Generate(const GeneratorCase& c,
+                                  RecordingProgress* progressOut = nullptr) {
+  Generated out = RunSong(c, progressOut);
+  EXPECT_EQ(out.outcome.fault, KaraokeFault::kNone);
+  return out.screens;
 }
 
 const std::vector<std::pair<std::int32_t, std::int32_t>> kTwoLineEntries = {
@@ -230,22 +268,63 @@ TEST(ScreenGeneratorTest, Progress) {
   EXPECT_EQ(progress.text, "& = 3 : +++\n& = 0 : \n& = 2 : ++");
 }
 
-// A time beyond the 32-bit range is error 207, not a wrapped time.
-TEST(ScreenGeneratorTest, TimesOutOfRangeStop) {
-  const GeneratorCase cases[] = {
-      {"the end of the song", "&a\r\n", {{1000, INT32_MAX - 10}}, 0, 500, 11, {}},
-      {"the clear after a gap", "&a\r\n&b\r\n",
-       {{1000, INT32_MAX}, {INT32_MAX, INT32_MAX}}, -1, 500, {}, {}},
+// What the generator cannot do ends the screens, told with what caused it;
+// the screens before it stand.
+TEST(ScreenGeneratorTest, Faults) {
+  struct FaultCase {
+    GeneratorCase song;
+    KaraokeFault fault;
+    std::size_t line;        // kUnknownColour
+    std::string colourName;  // kUnknownColour
+    FrameShortfall shortfall;
   };
-  for (const GeneratorCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    try {
-      Generate(c);
-      ADD_FAILURE() << "no stop";
-    } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.exitCode, 207);
+  const FaultCase cases[] = {
+      {{"the end of the song beyond 32 bits", "&a\r\n", {{1000, INT32_MAX - 10}}, 0,
+        500, 11, {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -",
+                  "2147483637 L b{a}w{} / -"}},
+       KaraokeFault::kTimeOutOfRange, 0, "", FrameShortfall::kFits},
+      {{"the next line's appearance beyond 32 bits", "&a\r\n&b\r\n",
+        {{1000, INT32_MAX}, {INT32_MAX, INT32_MAX}}, -1, 500, {}, {}},
+       KaraokeFault::kTimeOutOfRange, 0, "", FrameShortfall::kFits},
+      {{"the show after a gap beyond 32 bits", "&a\r\n&b\r\n",
+        {{1000, 1100}, {INT32_MAX, INT32_MAX}}, 0, 500, {},
+        {"1000 O w{a} / -", "1000 S b{}r{a}w{} / -", "1100 S b{a}w{} / -",
+         "1101 C - / -"}},
+       KaraokeFault::kTimeOutOfRange, 0, "", FrameShortfall::kFits},
+      {{"an opening before the range", "&a\r\n", {{-2, 1}}, INT32_MAX, 500, {}, {}},
+       KaraokeFault::kTimeOutOfRange, 0, "", FrameShortfall::kFits},
+      {{"an unknown colour in the line shown after a gap", "&a\r\n&b\xA7zz\xA7\r\n",
+        {{1000, 1100}, {1200, 1300}}, 0, 500, {},
+        {"1000 O w{a} / -", "1000 S b{}r{a}w{} / -", "1101 C - / -"}},
+       KaraokeFault::kUnknownColour, 1, "zz", FrameShortfall::kFits},
+      {{"an unknown colour met late in the line", "&a&b\xA7+zz\xA7\r\n",
+        {{1000, 1100}, {1200, 1300}}, 0, 500, {}, {}},
+       KaraokeFault::kUnknownColour, 0, "zz", FrameShortfall::kFits},
+      {{"fewer times than marks", "&a&b\r\n", {{1000, 1100}}, 0, 500, {}, {}},
+       KaraokeFault::kTimesShort, 0, "", FrameShortfall::kOnePerMark},
+      {{"no time at all", "a\r\n", {}, 0, 500, {}, {}},
+       KaraokeFault::kTimesShort, 0, "", FrameShortfall::kAtLeastOne},
+      {{"no time after a line before a line without marks", "&a\r\nb\r\n",
+        {{1000, 1100}}, 0, 500, {}, {}},
+       KaraokeFault::kTimesShort, 0, "", FrameShortfall::kOneAfterLastLine},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.song.label);
+    const Generated out = RunSong(c.song);
+    EXPECT_EQ(out.screens, c.song.screens);
+    EXPECT_EQ(out.outcome.fault, c.fault);
+    EXPECT_EQ(out.outcome.shortfall, c.shortfall);
+    if (c.fault == KaraokeFault::kUnknownColour) {
+      EXPECT_EQ(out.outcome.line, c.line);
+      EXPECT_EQ(out.outcome.colourName, c.colourName);
     }
   }
+}
+
+// A song without lines is one empty line.
+TEST(ScreenGeneratorTest, NoLineIsAnEmptyLine) {
+  EXPECT_EQ(Generate({"", "", {{1000, 1100}}, 0, 500, 100, {}}),
+            (std::vector<std::string>{"1000 O w{} / -", "1100 C - / -"}));
 }
 
 }  // namespace
