@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "colour/colour_table.h"
-#include "textio/program_stop.h"
-#include "textio/number_syntax.h"
-#include "textio/text_file.h"
 #include "fuzz_support.h"
+#include "textio/block_reader.h"
+#include "textio/number_syntax.h"
+#include "textio/program_stop.h"
 
 extern "C" const char* __asan_default_options() {
   // Colour entries live until the program ends, by design.

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textio/block_reader.h"
 #include "textio/console.h"
 #include "textio/error_numbers.h"
+#include "textio/io_state.h"
 #include "textio/text_bytes.h"
-#include "textio/text_file.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"

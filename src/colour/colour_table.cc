@@ -3,7 +3,10 @@
 #include <new>
 
 #include "colour/colour_notices.h"
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/io_state.h"
+#include "textio/number_tokens.h"
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
 

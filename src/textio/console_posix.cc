@@ -13,9 +13,9 @@
 #include <cstring>
 
 #include "textio/ending_signals.h"
+#include "textio/io_state.h"
 #include "textio/keyboard_line.h"
 #include "textio/program_stop.h"
-#include "textio/text_file.h"
 
 namespace {
 

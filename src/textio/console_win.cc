@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "textio/ending_signals.h"
+#include "textio/io_state.h"
 #include "textio/keyboard_line.h"
 #include "textio/program_stop.h"
-#include "textio/text_file.h"
 
 // The console on Windows. A console's keyboard is read as key events with
 // the console's own line editing and echo off; a pipe or a file on the

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "textio/console.h"
-#include "textio/text_file.h"
+#include "textio/io_state.h"
 
 namespace {
 

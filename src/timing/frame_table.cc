@@ -5,7 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/number_tokens.h"
 #include "textio/program_stop.h"
 #include "timing/frame_notices.h"
 #include "timing/rate_text.h"

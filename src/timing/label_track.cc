@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "textio/block_reader.h"
+#include "textio/error_numbers.h"
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 

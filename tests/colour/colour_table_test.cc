@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/program_stop.h"
-#include "textio/text_file.h"
 #include "support/error_report.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
+#include "textio/io_state.h"
+#include "textio/program_stop.h"
 
 namespace {
 

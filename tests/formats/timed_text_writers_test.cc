@@ -9,9 +9,10 @@
 #include "formats/ass_writer.h"
 #include "formats/subrip_writer.h"
 #include "formats/webvtt_writer.h"
-#include "textio/text_file.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
+#include "textio/io_state.h"
+#include "textio/text_file.h"
 
 namespace {
 

@@ -13,7 +13,10 @@
 
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
+#include "textio/file_commit.h"
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
+#include "textio/text_write.h"
 
 namespace {
 

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "textio/keyboard_line.h"
-#include "textio/program_stop.h"
-#include "textio/text_file.h"
 #include "support/scoped_console.h"
+#include "textio/block_reader.h"
+#include "textio/io_state.h"
+#include "textio/keyboard_line.h"
+#include "textio/number_tokens.h"
+#include "textio/program_stop.h"
+#include "textio/text_write.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "textio/text_file.h"
 #include "support/scoped_console.h"
+#include "textio/io_state.h"
+#include "textio/text_write.h"
 
 namespace {
 

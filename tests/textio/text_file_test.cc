@@ -1,7 +1,12 @@
 // The text file layer on disk files: line ends, 0x1A, number tokens, the
 // pending error, reopening, appending, widths and the error numbers.
 
+#include "textio/block_reader.h"
+#include "textio/file_commit.h"
+#include "textio/io_state.h"
+#include "textio/number_tokens.h"
 #include "textio/text_file.h"
+#include "textio/text_write.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "textio/program_stop.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
+#include "textio/program_stop.h"
 
 namespace {
 

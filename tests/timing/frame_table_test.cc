@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "textio/program_stop.h"
-#include "textio/text_file.h"
-#include "timing/rate_text.h"
 #include "support/error_report.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
+#include "textio/block_reader.h"
+#include "textio/io_state.h"
+#include "textio/program_stop.h"
+#include "textio/text_file.h"
+#include "timing/rate_text.h"
 
 // Defined with the replaced non-throwing operator new in pointer_list_test.cc.
 extern int nothrowAllocationsBeforeFailure;
