@@ -5,6 +5,7 @@
 
 #include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 

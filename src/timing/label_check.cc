@@ -4,6 +4,7 @@
 
 #include "caption/syllable_text.h"
 #include "textio/checked_write.h"
+#include "textio/io_state.h"
 #include "textio/limits.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
