@@ -351,7 +351,6 @@ void DiscardWaitingKeys() {
   if (device.inConsole) FlushConsoleInputBuffer(device.in);
 }
 
-bool ConsoleOutputIsTerminal() { return device.outConsole; }
 
 void ClearConsoleScreen() {
   if (!device.outConsole) return;

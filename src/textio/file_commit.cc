@@ -95,11 +95,6 @@ void CommitFiles(std::span<TextFile* const> files, std::string_view completionLi
   if (queued) FinishWriteGeneral(ConsoleOut);
 }
 
-void CommitFile(TextFile& file) {
-  TextFile* const files[] = {&file};
-  CommitFiles(files, {});
-}
-
 bool IsFileAtPath(const TextFile& file, std::string_view path) {
   if (file.kind != TextFileKind::kDisk || file.mode == TextFileMode::kClosed) {
     return false;
