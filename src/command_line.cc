@@ -172,6 +172,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
 }
 
 std::string_view UsageText() {
+  static_assert(kMaxSongNameLength == 126, "the help names the longest song name");
   return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]
        vornakelthimbrule --help | --version
 

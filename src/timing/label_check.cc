@@ -11,6 +11,9 @@
 
 namespace {
 
+// A label track whose texts drift from the syllables names its first few
+// mismatches only: one forgotten or extra '&' shifts every label after it,
+// and the first ones show where; the rest are counted.
 constexpr std::size_t kNoticeLimit = 5;
 
 // A label's text in the form the syllable texts take: UTF-8, control bytes
