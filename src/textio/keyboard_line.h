@@ -6,9 +6,9 @@
 // console_win.cc), which implements the two device calls below, and turns
 // them into one keyboard line: printable keys are appended and echoed (at
 // most kMaxKeyboardLine bytes a line, limits.h), Backspace (0x7F or 0x08)
-// removes the last character with "\b \b", CR, LF or CR LF is Enter, whole escape sequences
-// and every other control byte are ignored. The break flag is tested after
-// every key.
+// removes the last character with "\b \b", CR, LF or CR LF is Enter,
+// whole escape sequences and every other control byte are ignored. The break
+// flag is tested after every key.
 //
 // Characters: where the device gives its keys in UTF-8, a character is a
 // well-formed UTF-8 sequence (any other byte counts as one character), so
