@@ -27,12 +27,6 @@
 
 namespace {
 
-// Commits the replacement alone, with no completion line.
-void CommitAlone(TextFile& file) {
-  TextFile* const files[] = {&file};
-  CommitFiles(files, {});
-}
-
 // Runs each test inside a fresh working folder with the console bound to
 // files of its own, so relative paths and the pending error start clean.
 class TextFileTest : public ::testing::Test {
@@ -639,6 +633,13 @@ TEST_F(TextFileTest, FullDiskGives101) {
 }
 
 #ifndef _WIN32  // links and the POSIX file identity
+
+// Commits the replacement alone, with no completion line.
+void CommitAlone(TextFile& file) {
+  TextFile* const files[] = {&file};
+  CommitFiles(files, {});
+}
+
 // A replacement is written aside: the file at its path stays as it was
 // until CommitFiles, and every other way of closing it removes what was
 // written. On Linux the file aside has no name; a named one lies beside the
