@@ -30,7 +30,7 @@
 
 #include "colour/caption_writers.h"
 #include "colour/colour_table.h"
-#include "textio/program_stop.h"
+#include "stops/handled_stop.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -206,8 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ProgramStop& stop) {
     for (const Switch& s : marks.switches) {
       if (ColourIndex(s.name) >= 0) continue;
-      if (stop.exitCode != kExitHandledStop || stop.kind != StopKind::kUnknownColour ||
-          stop.context.name.view() != BoundedString<255>(s.name).view()) {
+      const auto* handled = dynamic_cast<const HandledProgramStop*>(&stop);
+      if (stop.exitCode != kExitHandledStop || handled == nullptr ||
+          handled->handledKind != StopKind::kUnknownColour ||
+          handled->detail.name.view() != BoundedString<255>(s.name).view()) {
         FuzzFailure("the unknown-colour stop for " + Escaped(s.name) + "; console: " +
                         Escaped(ConsoleOutput()),
                     text);

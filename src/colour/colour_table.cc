@@ -7,7 +7,7 @@
 #include "textio/checked_write.h"
 #include "textio/io_state.h"
 #include "textio/number_tokens.h"
-#include "textio/program_stop.h"
+#include "stops/handled_stop.h"
 #include "textio/text_file.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "colour/colour_table.h"
 #include "textio/checked_write.h"
 #include "textio/io_state.h"
-#include "textio/program_stop.h"
+#include "stops/handled_stop.h"
 
 namespace {
 
@@ -91,10 +91,10 @@ void RenderRowRuns(ScreenGenerator& g, const Row& row, RunRow& out) {
 void RenderRow(ScreenGenerator& g, const Row& row, RunRow& out) {
   try {
     RenderRowRuns(g, row, out);
-  } catch (ProgramStop& stop) {
-    if (stop.kind == StopKind::kUnknownColour) {
+  } catch (HandledProgramStop& stop) {
+    if (stop.handledKind == StopKind::kUnknownColour) {
       stop.context.file = g.caption.file.path.view();
-      stop.context.captionLine = CaptionLineNumber(g.caption, row.line->text);
+      stop.detail.captionLine = CaptionLineNumber(g.caption, row.line->text);
     }
     throw;
   }

@@ -198,9 +198,7 @@ void StopOnUtf16(TextFile& file) {
   bool utf16 = StartMarkOf(file) == FileStartMark::kUtf16;
   CheckIo();
   if (!utf16) return;
-  StopContext context;
-  context.file = file.path.view();
-  HandledStop(StopKind::kUtf16, context);
+  Utf16Stop(file.path.view());
 }
 
 bool EndOfData(TextFile& file) {

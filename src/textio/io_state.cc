@@ -5,7 +5,7 @@
 #include "textio/text_file_internal.h"
 
 unsigned pendingIoError = 0;
-StopContext pendingIoContext;
+TextStopContext pendingIoContext;
 TextFile ConsoleIn;
 TextFile ConsoleOut;
 volatile std::sig_atomic_t breakRequested = 0;
@@ -15,7 +15,7 @@ namespace text_file_internal {
 // The failure of an operation on file, with what explains it.
 void StoreError(const TextFile& file, unsigned number) {
   pendingIoError = number;
-  pendingIoContext = StopContext{};
+  pendingIoContext = TextStopContext{};
   if (file.kind != TextFileKind::kDisk) return;
   pendingIoContext.file = file.path.view();
   pendingIoContext.line = CurrentLineOf(file);
@@ -33,7 +33,7 @@ void StoreTokenError(const TextFile& file, unsigned number, std::string_view tok
 unsigned TakeIoError() {
   unsigned number = pendingIoError;
   pendingIoError = 0;
-  if (number != 0) pendingIoContext = StopContext{};
+  if (number != 0) pendingIoContext = TextStopContext{};
   return number;
 }
 
@@ -43,7 +43,7 @@ void StopOnIoError(std::source_location where) {
 
 void ResetConsoleStreams() {
   pendingIoError = 0;
-  pendingIoContext = StopContext{};
+  pendingIoContext = TextStopContext{};
   breakRequested = 0;
   ConsoleIn.kind = TextFileKind::kConsole;
   ConsoleIn.mode = TextFileMode::kReading;
@@ -72,14 +72,20 @@ void BreakStop() {
   breakRequested = 0;
   DropWaitingConsoleInput();
   DiscardWaitingKeys();
-  throw ProgramStop{kExitBreak, StopKind::kBreak, std::source_location::current(), {}};
+  ProgramStop stop;
+  stop.exitCode = kExitBreak;
+  stop.kind = TextStopKind::kBreak;
+  throw stop;
 }
 
 void InputEndedStop() {
   breakRequested = 0;
   DropWaitingConsoleInput();
   DiscardWaitingKeys();
-  throw ProgramStop{kExitBreak, StopKind::kInputEnded, std::source_location::current(), {}};
+  ProgramStop stop;
+  stop.exitCode = kExitBreak;
+  stop.kind = TextStopKind::kInputEnded;
+  throw stop;
 }
 
 void ActOnBreak() {

@@ -23,7 +23,7 @@ extern unsigned pendingIoError;
 // the failing operation (its path), the line a read of it had reached, the
 // number token that was no number, and for 104 the failure of the file's
 // open. Cleared with the error by TakeIoError.
-extern StopContext pendingIoContext;
+extern TextStopContext pendingIoContext;
 extern TextFile ConsoleIn;
 extern TextFile ConsoleOut;
 // Set by the break key (Ctrl-C, SIGINT); acted upon after every key that

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/program_stop.h"
+#include "stops/handled_stop.h"
 #include "support/scoped_console.h"
 
 namespace {
@@ -263,10 +263,10 @@ TEST_F(CaptionWritersTest, UnknownColourStops) {
     try {
       Render(c.writer, c.line, 1);
       ADD_FAILURE() << "no stop";
-    } catch (const ProgramStop& stop) {
+    } catch (const HandledProgramStop& stop) {
       EXPECT_EQ(stop.exitCode, 1);
-      EXPECT_EQ(stop.kind, StopKind::kUnknownColour);
-      EXPECT_EQ(stop.context.name.view(), c.message);
+      EXPECT_EQ(stop.handledKind, StopKind::kUnknownColour);
+      EXPECT_EQ(stop.detail.name.view(), c.message);
     }
     EXPECT_EQ(Screen(), "");
   }
