@@ -10,8 +10,6 @@ using namespace text_file_internal;
 
 namespace {
 
-constexpr int kNoByte = -1;
-
 // "00", "01", ... "99", back to back.
 struct DigitPairs {
   char text[200];
