@@ -9,7 +9,8 @@
 #include "karaoke/frame_fit.h"
 #include "karaoke/screen_generator.h"
 #include "textio/checked_write.h"
-#include "textio/program_stop.h"
+#include "stops/handled_stop.h"
+#include "textio/io_state.h"
 
 namespace {
 

@@ -15,7 +15,9 @@
 #include "karaoke_driver.h"
 #include "sami/document_frame.h"
 #include "sami/sami_writer.h"
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/file_commit.h"
 #include "textio/program_stop.h"
 
 namespace {

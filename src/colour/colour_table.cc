@@ -3,8 +3,11 @@
 #include <new>
 
 #include "colour/colour_notices.h"
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
-#include "textio/program_stop.h"
+#include "textio/io_state.h"
+#include "textio/number_tokens.h"
+#include "stops/handled_stop.h"
 #include "textio/text_file.h"
 
 namespace {

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "textio/io_state.h"
 #include "textio/text_file.h"
+#include "textio/text_write.h"
 
 // Where a writer's bytes go, in order.
 class ByteSink {

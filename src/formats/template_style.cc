@@ -9,6 +9,8 @@
 
 #include "karaoke/caption_writers.h"
 #include "formats/row_text.h"
+#include "textio/block_reader.h"
+#include "textio/io_state.h"
 #include "textio/text_file.h"
 
 namespace {
