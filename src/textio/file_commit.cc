@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "textio/console.h"
 #include "textio/ending_signals.h"
 #include "textio/io_state.h"
 #include "textio/text_file_internal.h"

@@ -1,34 +1,8 @@
 #include "textio/io_state.h"
 
-#include "textio/block_reader.h"
-#include "textio/console.h"
-#include "textio/text_file_internal.h"
-
 unsigned pendingIoError = 0;
 TextStopContext pendingIoContext;
-TextFile ConsoleIn;
-TextFile ConsoleOut;
 volatile std::sig_atomic_t breakRequested = 0;
-
-namespace text_file_internal {
-
-// The failure of an operation on file, with what explains it.
-void StoreError(const TextFile& file, unsigned number) {
-  pendingIoError = number;
-  pendingIoContext = TextStopContext{};
-  if (file.kind != TextFileKind::kDisk) return;
-  pendingIoContext.file = file.path.view();
-  pendingIoContext.line = CurrentLineOf(file);
-  if (number == kErrorNotOpenForInput) pendingIoContext.openError = file.openError;
-}
-
-void StoreTokenError(const TextFile& file, unsigned number, std::string_view token) {
-  StoreError(file, number);
-  pendingIoContext.token = token.substr(0, kMaxShownTokenBytes);
-  pendingIoContext.hasToken = true;
-}
-
-}  // namespace text_file_internal
 
 unsigned TakeIoError() {
   unsigned number = pendingIoError;
@@ -39,53 +13,6 @@ unsigned TakeIoError() {
 
 void StopOnIoError(std::source_location where) {
   ErrorStop(static_cast<int>(pendingIoError), pendingIoContext, where);
-}
-
-void ResetConsoleStreams() {
-  pendingIoError = 0;
-  pendingIoContext = TextStopContext{};
-  breakRequested = 0;
-  ConsoleIn.kind = TextFileKind::kConsole;
-  ConsoleIn.mode = TextFileMode::kReading;
-  ConsoleIn.position = ConsoleIn.fill = 0;
-  ConsoleIn.dataEnded = false;
-  ConsoleOut.kind = TextFileKind::kConsole;
-  ConsoleOut.mode = TextFileMode::kWriting;
-  ConsoleOut.position = ConsoleOut.fill = 0;
-}
-
-void ShowWaitingConsoleOutput() {
-  if (ConsoleOut.fill > 0) {
-    WriteConsoleRaw(ConsoleOut.buffer, ConsoleOut.fill);
-    ConsoleOut.fill = 0;
-  }
-}
-
-void DropWaitingConsoleInput() { ConsoleIn.position = ConsoleIn.fill = 0; }
-
-void ClearScreen() { ClearConsoleScreen(); }
-
-// The break and the end of the keyboard input reset the console here, where
-// its streams live.
-void BreakStop() {
-  StopWaitingForConsoleOutput();
-  breakRequested = 0;
-  DropWaitingConsoleInput();
-  DiscardWaitingKeys();
-  ProgramStop stop;
-  stop.exitCode = kExitBreak;
-  stop.kind = TextStopKind::kBreak;
-  throw stop;
-}
-
-void InputEndedStop() {
-  breakRequested = 0;
-  DropWaitingConsoleInput();
-  DiscardWaitingKeys();
-  ProgramStop stop;
-  stop.exitCode = kExitBreak;
-  stop.kind = TextStopKind::kInputEnded;
-  throw stop;
 }
 
 void ActOnBreak() {

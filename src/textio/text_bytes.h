@@ -30,6 +30,11 @@ inline bool IsBlankByte(int b) {
 
 inline bool IsLineEndByte(int b) { return b == kCr || b == kLf; }
 
+// The line ends in bytes, a CR LF counting once; afterCr carries a CR that
+// ended the bytes before, and tells the next call whether these ended with
+// one.
+std::int64_t CountLineEnds(const char* bytes, std::size_t count, bool& afterCr);
+
 // True when bytes begin with one of the two UTF-16 byte-order marks.
 inline bool BeginsWithUtf16Mark(std::string_view bytes) {
   return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";

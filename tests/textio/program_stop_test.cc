@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/scoped_console.h"
+#include "textio/console.h"
 #include "textio/io_state.h"
 #include "textio/text_write.h"
 
