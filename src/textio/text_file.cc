@@ -98,10 +98,6 @@ void OpenRead(TextFile& file) {
   OpenWith(file, TextFileMode::kReading, OpenNative(NativeOpenMode::kRead));
 }
 
-void OpenCreate(TextFile& file) {
-  OpenWith(file, TextFileMode::kWriting, OpenNative(NativeOpenMode::kCreate));
-}
-
 // The platform's file unit calls this when a signal interrupts a waiting
 // system call: the break is acted on before anything else.
 void OnInterruptedCall() { ActOnBreak(); }

@@ -93,7 +93,6 @@ void AssignPath(TextFile& file, std::string_view path);
 // when its first block is read: a UTF-8 mark at its start is skipped.
 // OpenAppend keeps an open Writing file as it is (below).
 void OpenRead(TextFile& file);
-void OpenCreate(TextFile& file);
 // On a disk file that is open for writing, OpenAppend does nothing: the file
 // is at its end already, so its descriptor and its waiting bytes are kept,
 // nothing is written and the file system is not asked. The bytes then land

@@ -11,6 +11,7 @@
 #include "formats/webvtt_writer.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
+#include "textio/file_commit.h"
 #include "textio/io_state.h"
 #include "textio/text_file.h"
 
@@ -46,7 +47,7 @@ class TimedTextWritersTest : public ::testing::Test {
                     bool keepHeader = false) {
     TextFile file;
     AssignPath(file, folder_.At("out"));
-    OpenCreate(file);
+    OpenReplacement(file);
     CheckIo();
     std::unique_ptr<TimedTextWriter> writer;
     switch (format) {
@@ -72,7 +73,8 @@ class TimedTextWritersTest : public ::testing::Test {
       writer->ShowScreen(screen);
     }
     writer->Finish();
-    CloseFile(file);
+    TextFile* const files[] = {&file};
+    CommitFiles(files, {});
     CheckIo();
     std::string bytes = folder_.Read("out");
     if (keepHeader || format == Format::kSubRip) return bytes;

@@ -51,12 +51,18 @@ class TextFileTest : public ::testing::Test {
     ASSERT_EQ(TakeIoError(), 0u);
   }
 
+  // Makes name an empty file and opens it for writing.
+  void OpenEmpty(TextFile& file, const std::string& name) {
+    folder_.Write(name, "");
+    AssignPath(file, name);
+    OpenAppend(file);
+  }
+
   // Creates name, runs the writes on it, closes it and returns its bytes.
   std::string Written(const std::function<void(TextFile&)>& writes,
                       const std::string& name = "out.txt") {
     TextFile out;
-    AssignPath(out, name);
-    OpenCreate(out);
+    OpenEmpty(out, name);
     writes(out);
     CloseFile(out);
     EXPECT_EQ(TakeIoError(), 0u);
@@ -322,8 +328,7 @@ TEST_F(TextFileTest, PendingErrorSilencesEveryReadAndWrite) {
   TextFile in;
   OpenWith(in, "in.txt", "x 5 rest\r\nline\r\n");
   TextFile out;
-  AssignPath(out, "out.txt");
-  OpenCreate(out);
+  OpenEmpty(out, "out.txt");
   WriteText(out, "kept");
   TextFile closed;
   AssignPath(closed, "in.txt");
@@ -419,16 +424,13 @@ TEST_F(TextFileTest, AppendsGiveOneUninterruptedStream) {
             }, "plain.txt"),
             expected);
 
-  // OpenAppend on a closed existing file continues it; OpenCreate empties it.
+  // OpenAppend on a closed existing file continues it.
   TextFile out;
   AssignPath(out, "out.txt");
   OpenAppend(out);
   WriteText(out, "tail");
   CloseFile(out);
   EXPECT_EQ(folder_.Read("out.txt"), expected + "tail");
-  OpenCreate(out);
-  CloseFile(out);
-  EXPECT_EQ(folder_.Read("out.txt"), "");
   EXPECT_EQ(TakeIoError(), 0u);
 }
 
@@ -436,8 +438,7 @@ TEST_F(TextFileTest, AppendsGiveOneUninterruptedStream) {
 // path names meanwhile.
 TEST_F(TextFileTest, AppendKeepsTheFileOpened) {
   TextFile out;
-  AssignPath(out, "out.txt");
-  OpenCreate(out);
+  OpenEmpty(out, "out.txt");
   WriteText(out, "first");
   OpenAppend(out);
   ASSERT_EQ(TakeIoError(), 0u);
@@ -458,7 +459,7 @@ TEST_F(TextFileTest, CloseOfAClosedFile) {
   EXPECT_EQ(TakeIoError(), 103u);
   EXPECT_FALSE(folder_.Exists("never.txt"));
 
-  OpenCreate(file);
+  OpenEmpty(file, "never.txt");
   CloseFile(file);
   EXPECT_EQ(TakeIoError(), 0u);
   CloseFile(file);
@@ -470,8 +471,7 @@ TEST_F(TextFileTest, WrongDirection) {
   TextFile in;
   OpenWith(in, "in.txt", "5\r\n");
   TextFile out;
-  AssignPath(out, "out.txt");
-  OpenCreate(out);
+  OpenEmpty(out, "out.txt");
   TextFile closed;
   AssignPath(closed, "in.txt");
 
@@ -536,7 +536,8 @@ TEST_F(TextFileTest, PathIsKeptUpTo255Characters) {
   TextFile out;
   AssignPath(out, longName);
   EXPECT_EQ(out.path.view(), longName);
-  OpenCreate(out);
+  folder_.Write(longName, "");
+  OpenAppend(out);
   WriteText(out, "whole");
   CloseFile(out);
   EXPECT_EQ(TakeIoError(), 0u);
@@ -557,12 +558,12 @@ TEST_F(TextFileTest, OpenErrorNumbers) {
       {OpenRead, "OpenRead", "missing.txt", 2},
       {OpenAppend, "OpenAppend", "missing.txt", 2},
       {OpenRead, "OpenRead", "nofolder/x.txt", 3},
-      {OpenCreate, "OpenCreate", "nofolder/x.txt", 3},
+      {[](TextFile& f) { OpenReplacement(f); }, "OpenReplacement", "nofolder/x.txt", 3},
       {OpenAppend, "OpenAppend", "nofolder/x.txt", 3},
       {OpenRead, "OpenRead", "folder/deeper/x.txt", 3},
       {OpenRead, "OpenRead", "file.txt/x.txt", 3},
       {OpenRead, "OpenRead", "folder", 5},
-      {OpenCreate, "OpenCreate", "folder", 5},
+      {[](TextFile& f) { OpenReplacement(f); }, "OpenReplacement", "folder", 5},
       {OpenAppend, "OpenAppend", "folder", 5},
   };
   for (const auto& c : cases) {
@@ -602,7 +603,7 @@ TEST_F(TextFileTest, FullDiskGives101) {
   AssignPath(out, full);
 
   // Fewer bytes than a block: the failure shows at CloseFile.
-  OpenCreate(out);
+  OpenAppend(out);
   ASSERT_EQ(TakeIoError(), 0u);
   WriteText(out, "short");
   WriteLineEnd(out);
@@ -612,7 +613,7 @@ TEST_F(TextFileTest, FullDiskGives101) {
   EXPECT_EQ(out.mode, TextFileMode::kClosed);
 
   // A full block: the failure shows when it is passed on.
-  OpenCreate(out);
+  OpenAppend(out);
   WriteText(out, std::string(kDiskBlockSize - 1, 'a'));
   EXPECT_EQ(TakeIoError(), 0u);
   WriteText(out, "bc");
@@ -622,7 +623,7 @@ TEST_F(TextFileTest, FullDiskGives101) {
 
   // An append to the open output writes nothing: the waiting bytes fail
   // when they are flushed (or closed), not at the append.
-  OpenCreate(out);
+  OpenAppend(out);
   WriteText(out, "waiting");
   OpenAppend(out);
   EXPECT_EQ(TakeIoError(), 0u);
