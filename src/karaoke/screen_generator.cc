@@ -93,7 +93,7 @@ void RenderRow(ScreenGenerator& g, const Row& row, RunRow& out) {
     RenderRowRuns(g, row, out);
   } catch (HandledProgramStop& stop) {
     if (stop.handledKind == StopKind::kUnknownColour) {
-      stop.context.file = g.caption.file.path.view();
+      stop.context.file = g.caption.file.path().view();
       stop.detail.captionLine = CaptionLineNumber(g.caption, row.line->text);
     }
     throw;
@@ -190,7 +190,7 @@ std::int64_t LineWithoutEntries(const CaptionText& caption,
   context.marks = markCount;
   context.entries = entryCount;
   context.limit = limit;
-  context.file = caption.file.path.view();
+  context.file = caption.file.path().view();
   context.captionLine = LineWithoutEntries(caption, entryCount, limit);
   HandledStop(StopKind::kFrameTableLimits, context);
 }

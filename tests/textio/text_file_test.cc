@@ -357,7 +357,7 @@ TEST_F(TextFileTest, PendingErrorSilencesEveryReadAndWrite) {
 
   // Closing acts while the error is pending and writes the waiting bytes.
   CloseFile(out);
-  EXPECT_EQ(out.mode, TextFileMode::kClosed);
+  EXPECT_EQ(out.mode(), TextFileMode::kClosed);
   EXPECT_EQ(folder_.Read("out.txt"), "kept");
 
   EXPECT_EQ(TakeIoError(), 106u);
@@ -384,7 +384,7 @@ TEST_F(TextFileTest, ReopenStartsAtTheFirstByte) {
   EXPECT_EQ(Line(in), "line 0");
   while (!EndOfData(in)) SkipLine(in);  // past several blocks, to the end
   OpenRead(in);
-  EXPECT_EQ(in.mode, TextFileMode::kReading);
+  EXPECT_EQ(in.mode(), TextFileMode::kReading);
   EXPECT_EQ(Line(in), "line 0");
   EXPECT_EQ(Line(in), "line 1");
   EXPECT_EQ(TakeIoError(), 0u);
@@ -412,7 +412,7 @@ TEST_F(TextFileTest, AppendsGiveOneUninterruptedStream) {
       WriteLineEnd(out);
       OpenAppend(out);
       OpenAppend(out);
-      EXPECT_EQ(out.mode, TextFileMode::kWriting);
+      EXPECT_EQ(out.mode(), TextFileMode::kWriting);
     }
   });
   EXPECT_EQ(appended, expected);
@@ -464,7 +464,7 @@ TEST_F(TextFileTest, CloseOfAClosedFile) {
   EXPECT_EQ(TakeIoError(), 0u);
   CloseFile(file);
   EXPECT_EQ(TakeIoError(), 103u);
-  EXPECT_EQ(file.mode, TextFileMode::kClosed);
+  EXPECT_EQ(file.mode(), TextFileMode::kClosed);
 }
 
 TEST_F(TextFileTest, WrongDirection) {
@@ -535,7 +535,7 @@ TEST_F(TextFileTest, PathIsKeptUpTo255Characters) {
   const std::string longName(200, 'p');
   TextFile out;
   AssignPath(out, longName);
-  EXPECT_EQ(out.path.view(), longName);
+  EXPECT_EQ(out.path().view(), longName);
   folder_.Write(longName, "");
   OpenAppend(out);
   WriteText(out, "whole");
@@ -543,7 +543,7 @@ TEST_F(TextFileTest, PathIsKeptUpTo255Characters) {
   EXPECT_EQ(TakeIoError(), 0u);
   EXPECT_EQ(folder_.Read(longName), "whole");
   AssignPath(out, std::string(300, 'p'));
-  EXPECT_EQ(out.path.size(), 255u);
+  EXPECT_EQ(out.path().size(), 255u);
 }
 
 TEST_F(TextFileTest, OpenErrorNumbers) {
@@ -572,7 +572,7 @@ TEST_F(TextFileTest, OpenErrorNumbers) {
     AssignPath(file, c.path);
     c.open(file);
     EXPECT_EQ(TakeIoError(), c.error);
-    EXPECT_EQ(file.mode, TextFileMode::kClosed);
+    EXPECT_EQ(file.mode(), TextFileMode::kClosed);
   }
   EXPECT_FALSE(folder_.Exists("missing.txt"));
   EXPECT_EQ(folder_.Read("file.txt"), "x");
@@ -583,7 +583,7 @@ TEST_F(TextFileTest, OpenErrorNumbers) {
   unlink("gone.txt");
   OpenRead(file);
   EXPECT_EQ(TakeIoError(), 2u);
-  EXPECT_EQ(file.mode, TextFileMode::kClosed);
+  EXPECT_EQ(file.mode(), TextFileMode::kClosed);
   CloseFile(file);
   EXPECT_EQ(TakeIoError(), 103u);
 }
@@ -610,7 +610,7 @@ TEST_F(TextFileTest, FullDiskGives101) {
   EXPECT_EQ(TakeIoError(), 0u);
   CloseFile(out);
   EXPECT_EQ(TakeIoError(), 101u);
-  EXPECT_EQ(out.mode, TextFileMode::kClosed);
+  EXPECT_EQ(out.mode(), TextFileMode::kClosed);
 
   // A full block: the failure shows when it is passed on.
   OpenAppend(out);
@@ -627,7 +627,7 @@ TEST_F(TextFileTest, FullDiskGives101) {
   WriteText(out, "waiting");
   OpenAppend(out);
   EXPECT_EQ(TakeIoError(), 0u);
-  EXPECT_EQ(out.mode, TextFileMode::kWriting);
+  EXPECT_EQ(out.mode(), TextFileMode::kWriting);
   FlushFile(out);
   EXPECT_EQ(TakeIoError(), 101u);
   CloseFile(out);
@@ -731,7 +731,7 @@ TEST_F(TextFileTest, CommitFilesPutsEveryReplacementInPlace) {
   EXPECT_EQ(TakeIoError(), 0u);
   EXPECT_EQ(folder_.Files("sortie"), (Files{{"a.smi", "new a"}, {"b.ass", "new b"}}));
   EXPECT_EQ(console_.Screen(), "waiting   ** done\r\n");
-  EXPECT_EQ(a.mode, TextFileMode::kClosed);
+  EXPECT_EQ(a.mode(), TextFileMode::kClosed);
 
   // A rename that fails (a folder at the second path, made after its
   // check): the first is in place, the second removed, no line shown.
@@ -777,7 +777,7 @@ TEST_F(TextFileTest, ReplacementErrorNumbers) {
     AssignPath(out, c.path);
     OpenReplacement(out);
     EXPECT_EQ(TakeIoError(), c.error);
-    EXPECT_EQ(out.mode, TextFileMode::kClosed);
+    EXPECT_EQ(out.mode(), TextFileMode::kClosed);
     EXPECT_EQ(folder_.Files("sortie").size(), 1u);
   }
 }
@@ -809,7 +809,7 @@ TEST_F(TextFileTest, FileIdentity) {
   ASSERT_EQ(TakeIoError(), 0u);
   // The temporary file may have no name: it is opened through /proc.
   TextFile again;
-  AssignPath(again, "/proc/self/fd/" + std::to_string(out.native.handle));
+  AssignPath(again, "/proc/self/fd/" + std::to_string(out.native().handle));
   OpenRead(again);
   ASSERT_EQ(TakeIoError(), 0u);
   EXPECT_TRUE(IsSameFile(again, out));
