@@ -67,7 +67,10 @@ struct RunState {
 void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ListInit(run.frameTable);
   if (run.timing == TimingSource::kFrameList) {
-    BuildFrameTable(run.frameFile, run.caption, run.frameTable, givenRate);
+    std::vector<TimingText> texts;
+    BuildFrameTable(run.frameFile, run.caption, run.frameTable, givenRate, &texts);
+    ShowTimingTextNotices(texts, TimingTextSource::kFrameList, run.caption,
+                          run.frameFile.path.view());
     return;
   }
   // The track is needed only until the table holds its times.
@@ -75,7 +78,8 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ReadLabelTrack(run.frameFile, labels);
   BuildFrameTableFromLabels(labels, run.frameFile.path.view(), run.caption,
                             run.frameTable, givenRate);
-  ShowLabelTextNotices(labels, run.caption, run.frameFile.path.view());
+  ShowTimingTextNotices(LabelTexts(labels), TimingTextSource::kLabelTrack, run.caption,
+                        run.frameFile.path.view());
 }
 
 void RunPhases(RunState& run, const RunOptions& options) {

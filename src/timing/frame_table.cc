@@ -4,14 +4,20 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
+#include "textio/text_bytes.h"
 #include "timing/frame_notices.h"
 #include "timing/rate_text.h"
 #include "timing/real48.h"
 
 namespace {
+
+// A syllable written after its pair is short; what is longer is cut.
+constexpr std::size_t kMaxPairTextBytes = 250;
 
 // The first token of the caption text, if it is a rate; 0 when the text
 // gives none. A failed open, an empty text and a first word that is no rate
@@ -52,9 +58,25 @@ Real48 RateFromKeyboard(CaptionText& caption,
   }
 }
 
+// The text after a pair's two numbers, kept with its line when there is
+// one: once one line has a text, every pair gets its entry (empty for a line
+// without), so that texts and pairs stay in step.
+void KeepPairText(TextFile& frameFile, std::int64_t pair, std::vector<TimingText>& texts) {
+  char bytes[kMaxPairTextBytes];
+  const std::size_t length = ReadTextBytes(frameFile, bytes, sizeof bytes);
+  const std::string_view text(bytes, length);
+  bool blank = true;
+  for (char c : text) blank = blank && IsBlankByte(static_cast<unsigned char>(c));
+  if (blank && texts.empty()) return;
+  texts.resize(static_cast<std::size_t>(pair));
+  if (!blank) texts.push_back({CurrentLineOf(frameFile), std::string(text)});
+  else texts.push_back({});
+}
+
 // Reads every pair of the frame list, newest first onto the table.
-void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable, FramePairWatch& watch) {
-  for (;;) {
+void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable, FramePairWatch& watch,
+                    std::vector<TimingText>* texts) {
+  for (std::int64_t pair = 0;; ++pair) {
     bool ended = SeekEndOfData(frameFile);
     CheckIo();
     if (ended) break;
@@ -68,6 +90,10 @@ void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable, FramePairWatch&
     // A pair a notice names gets its line: the one its last frame is on.
     if (WatchPair(watch, entry->start, entry->finish)) {
       NameWatchedPair(watch, CurrentLineOf(frameFile));
+    }
+    if (texts != nullptr) {
+      KeepPairText(frameFile, pair, *texts);
+      CheckIo();
     }
     SkipLine(frameFile);
     CheckIo();
@@ -120,7 +146,8 @@ void ShowTableBuilt() {
 
 void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
                      FrameTable& frameTable,
-                     std::optional<std::string_view> givenRate) {
+                     std::optional<std::string_view> givenRate,
+                     std::vector<TimingText>* texts) {
   Real48 framesPerSecond = RateFromCaptionText(caption);
   StopOnUtf16(frameFile);
 
@@ -144,7 +171,7 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
 
   ListInit(frameTable);
   FramePairWatch watch = StartPairWatch(caption);
-  ReadFramePairs(frameFile, frameTable, watch);
+  ReadFramePairs(frameFile, frameTable, watch, texts);
   ListReverse(frameTable);
   const FrameListNotices notices = FinishPairWatch(watch, framesPerSecond);
 
