@@ -14,6 +14,7 @@
 #include "timing/label_track.h"
 #include "timing/label_writer.h"
 #include "version.h"
+#include "working_folder.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace {
 BoundedString<kMaxPathLength> SourcePath(std::string_view folder,
                              const BoundedString<255>& baseName,
                              std::string_view extension) {
-  static_assert(kMaxPathLength >= 7 + kMaxSongNameLength + 4);
+  static_assert(kMaxPathLength >= 7 + kMaxSongNameBytes + 11);
   BoundedString<kMaxPathLength> path(folder);
   path.Append(baseName.view());
   path.Append(extension);
@@ -85,6 +86,7 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
 void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
   ShowBanner();
+  StopIfNoWorkingFolder();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName);
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
@@ -148,7 +150,8 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("saisir le nom du fichier source (sans extantion) : ");
     ShowPrompt();
     const bool fromCommandLine = givenName.has_value();
-    BoundedString<kMaxKeyboardLine> typed;
+    // A given name may hold more bytes than a keyboard line.
+    BoundedString<kMaxSongNameBytes> typed;
     if (givenName) {
       // The echo of a typed line: its characters, then a line end.
       typed = *givenName;

@@ -330,7 +330,12 @@ void ShowLastCaptionLine(ScreenGenerator& g, const KaraokeOptions& options) {
   }
   std::optional<std::int32_t> clearTime;
   if (options.clearAfter) {
-    clearTime = AddTime(g.lastSyllableFinish, *options.clearAfter);
+    try {
+      clearTime = AddTime(g.lastSyllableFinish, *options.clearAfter);
+    } catch (ProgramStop& stop) {
+      stop.context.setting = "--clear-after";
+      throw;
+    }
   }
   // Exactly one entry left over shows the line sung once more at its end;
   // none, or two and more, show nothing. The end of the song comes first:

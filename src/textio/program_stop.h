@@ -27,6 +27,8 @@ enum class StopKind {
   kOutputIsInput,       // file: the output, other: the input
   kUtf16,               // file
   kCaptionTextMissing,  // file: the caption text looked for (a given name)
+  kNotAWorkingFolder,   // file: the folder, other: what it lacks, in words
+  kOutputFolderIsAFile, // file: the folder
 };
 
 // Which limit of the frame table a stop broke.
@@ -58,8 +60,10 @@ struct StopContext {
   std::int64_t entries = 0;
   FrameTableLimit limit = FrameTableLimit::kOnePerMark;
   // Error 205 or 207 while the frame table is made: the pair (from 1) whose
-  // time could not be made, 0 elsewhere.
+  // time could not be made, 0 elsewhere; the label's line is `line`.
   std::int64_t pair = 0;
+  // Error 207 from a time that an option or a setting moved: its name.
+  std::string_view setting;
 };
 
 struct ProgramStop {

@@ -122,13 +122,25 @@ std::int32_t ConvertTime(std::int32_t frame, Real48 msPerFrame,
       Real48Round(Real48Multiply(Real48FromInt32(frame), msPerFrame)), previous);
 }
 
-void RaiseTimes(FrameTable frameTable) {
+// Raises the label track's times; a time that cannot be raised names its
+// label (file and line).
+void RaiseLabelTimes(FrameTable frameTable, const LabelTrack& track,
+                     std::string_view labelPath) {
   std::int32_t previous = 0;
-  for (FrameTable node = frameTable; !ListIsEmpty(node); node = node->next) {
-    ActOnBreak();
-    FrameEntry& entry = *node->item;
-    entry.start = RaiseTime(entry.start, previous);
-    entry.finish = RaiseTime(entry.finish, previous);
+  std::size_t label = 0;
+  try {
+    for (FrameTable node = frameTable; !ListIsEmpty(node); node = node->next, ++label) {
+      ActOnBreak();
+      FrameEntry& entry = *node->item;
+      entry.start = RaiseTime(entry.start, previous);
+      entry.finish = RaiseTime(entry.finish, previous);
+    }
+  } catch (ProgramStop& stop) {
+    if (stop.kind == StopKind::kErrorReport && label < track.labels.size()) {
+      stop.context.file = labelPath;
+      stop.context.line = track.labels[label].line;
+    }
+    throw;
   }
 }
 
@@ -235,7 +247,7 @@ void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPa
     entry.release();
   }
   const FrameListNotices notices = FinishPairWatch(watch, std::nullopt, labelPath);
-  RaiseTimes(frameTable);
+  RaiseLabelTimes(frameTable, track, labelPath);
   ShowFrameListNotices(notices);
   ShowTableBuilt();
 }

@@ -137,7 +137,13 @@ const char kPrompt[] = "   > ";
 
 class TerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override { folder_.MakeStandardFolders(); }
+  // A working folder, so that the dialogue starts; its songs are written
+  // by each test.
+  void SetUp() override {
+    folder_.MakeStandardFolders();
+    folder_.Write("color.ini", OneLineSong().colourIni);
+    folder_.Write("standard.smi", "<SAMI>\r\n<BODY>\r\n");
+  }
 
   // True when the terminal reads keys one at a time without its own echo.
   static bool InKeyMode(int master) {
