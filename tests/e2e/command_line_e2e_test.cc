@@ -117,6 +117,8 @@ TEST(CommandLineTest, EachKindOfArguments) {
        name126.c_str()},
       {"a name of 127 characters", {name127}, "demo\r\n\r\n", 2, "",
        Refused("song name longer than 126 characters: '" + name127 + "'"), nullptr},
+#ifndef _WIN32
+      // In UTF-8; on Windows a name's byte is a character of the code page.
       {"a name of 64 accented characters (128 bytes)",
        {accents64},
        "",
@@ -131,6 +133,7 @@ TEST(CommandLineTest, EachKindOfArguments) {
        Refused("song name too long for its file names: 230 bytes, at most 229: '" +
                accents115 + "'"),
        nullptr},
+#endif
       {"a name the keyboard cannot type", {"de\tmo\n"}, "\r\n", 2, "",
        Refused("song name with a control character: 'de\\x09mo\\x0A'"), nullptr},
       {"the caption text's path as the name", {"./entree/demo.txt"}, "", 0,
@@ -158,7 +161,9 @@ TEST(CommandLineTest, EachKindOfArguments) {
     WriteDriverSong(folder, "demo");
     WriteDriverSong(folder, "-demo");
     WriteDriverSong(folder, name126);
+#ifndef _WIN32
     WriteDriverSong(folder, accents64);
+#endif
     std::vector<std::string> files = folder.List();
     ProgramRun run = RunProgramIn(folder, c.keyboard, c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode);
