@@ -9,6 +9,7 @@
 
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
+#include "textio/number_syntax.h"
 #include "textio/text_bytes.h"
 #include "timing/frame_notices.h"
 #include "timing/rate_text.h"
@@ -60,13 +61,19 @@ Real48 RateFromKeyboard(CaptionText& caption,
 
 // The text after a pair's two numbers, kept with its line when there is
 // one: once one line has a text, every pair gets its entry (empty for a line
-// without), so that texts and pairs stay in step.
+// without), so that texts and pairs stay in step. A number there is a
+// column of the maker's, not a syllable: no text.
 void KeepPairText(TextFile& frameFile, std::int64_t pair, std::vector<TimingText>& texts) {
   char bytes[kMaxPairTextBytes];
   const std::size_t length = ReadTextBytes(frameFile, bytes, sizeof bytes);
-  const std::string_view text(bytes, length);
-  bool blank = true;
-  for (char c : text) blank = blank && IsBlankByte(static_cast<unsigned char>(c));
+  std::string_view text(bytes, length);
+  while (!text.empty() && IsBlankByte(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsBlankByte(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  const bool blank = text.empty() || HasInt32Form(text);
   if (blank && texts.empty()) return;
   texts.resize(static_cast<std::size_t>(pair));
   if (!blank) texts.push_back({CurrentLineOf(frameFile), std::string(text)});

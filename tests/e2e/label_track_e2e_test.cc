@@ -316,7 +316,8 @@ TEST(LabelTrackE2eTest, FrameListTextsThatShiftGetNotices) {
   for (int k = 0; k < 13; ++k) {
     const std::string pair = std::to_string(50 + 10 * k) + " " + std::to_string(55 + 10 * k);
     bare += pair + "\r\n";
-    written += pair + "  " + texts[k] + "\r\n";
+    // A number after the pair is a column of the maker's, no syllable.
+    written += pair + "  " + (k == 4 ? "4" : texts[k]) + "\r\n";
   }
   song.frameList = bare;
   WriteSongFolder(folder, song, kTemplate);
