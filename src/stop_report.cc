@@ -351,6 +351,12 @@ void ExplainHandledStop(LineText& text, const ProgramStop& stop) {
                              "vont dans le dossier sortie/";
       text << kNext << "renommez ou supprimez ce fichier, puis creez le dossier sortie";
       return;
+    case StopKind::kNulByte:
+      text << kFirst << "ligne " << c.line << " du fichier ";
+      text.Quoted(c.file) << " : un octet nul, qu'aucun texte ne contient";
+      text << kNext << "le fichier est abime ou n'est pas un texte : ouvrez-le dans un "
+                       "editeur de texte et enregistrez-le en UTF-8";
+      return;
     case StopKind::kInputEnded:
       text << kFirst << "l'entree du clavier s'est terminee avant la reponse attendue"
            << kNext << "donnez le nom et --rate sur la ligne de commande, ou les "
@@ -450,6 +456,13 @@ void WriteConsolePart(const ProgramStop& stop) {
       WriteConsoleMessage({" ** Erreur : le fichier \"", c.file.view(), "\" est en UTF-16"});
       WriteConsoleMessage({"    enregistrez-le en UTF-8"});
       return;
+    case StopKind::kNulByte: {
+      char where[64];
+      LineText line(where);
+      line << "\" contient un octet nul (ligne " << c.line << ')';
+      WriteConsoleMessage({" ** Erreur : le fichier \"", c.file.view(), line.view()});
+      return;
+    }
   }
 }
 

@@ -26,6 +26,7 @@ enum class StopKind {
   kFrameTableLimits,    // marks, entries, limit; captionLine
   kOutputIsInput,       // file: the output, other: the input
   kUtf16,               // file
+  kNulByte,             // file, line
   kCaptionTextMissing,  // file: the caption text looked for (a given name)
   kNotAWorkingFolder,   // file: the folder, other: what it lacks, in words
   kOutputFolderIsAFile, // file: the folder

@@ -8,6 +8,7 @@
 #include "textio/console.h"
 #include "textio/ending_signals.h"
 #include "textio/keyboard_line.h"
+#include "textio/nul_bytes.h"
 #include "textio/number_syntax.h"
 #include "textio/program_stop.h"
 
@@ -142,6 +143,7 @@ void OpenWith(TextFile& file, TextFileMode mode, Open open) {
   file.dataEnded = false;
   file.atFileStart = mode == TextFileMode::kReading;
   file.startMark = FileStartMark::kNone;
+  file.refusesNul = false;
 }
 
 // The opener of an existing path, or of a path created, for OpenWith.
@@ -171,6 +173,26 @@ bool CanWrite(TextFile& file) {
   return true;
 }
 
+// A text input's NUL byte at index at of the buffer: the stop that names
+// its file and line.
+[[noreturn]] void StopOnNulByte(const TextFile& file, std::size_t at) {
+  bool afterCr = file.blockEndedWithCr;
+  StopContext context;
+  context.file = file.path.view();
+  context.line = 1 + file.lineEndsBefore + CountLineEnds(file.buffer, at, afterCr);
+  HandledStop(StopKind::kNulByte, context);
+}
+
+// The NUL bytes of a text input among the bytes read into the buffer from
+// at on, up to the end of its data (0x1A), after which nothing is checked.
+void RefuseNulBytes(TextFile& file, std::size_t at) {
+  const std::string_view bytes(file.buffer + at, file.fill - at);
+  const std::size_t end = bytes.find(kEndOfFileMark);
+  const std::size_t nul = bytes.substr(0, end).find('\0');
+  if (nul != std::string_view::npos) StopOnNulByte(file, at + nul);
+  if (end != std::string_view::npos) file.refusesNul = false;
+}
+
 // Reads the next block of a disk file into the buffer from offset at on;
 // false at the end of the file.
 bool ReadBlock(TextFile& file, std::size_t at) {
@@ -181,6 +203,7 @@ bool ReadBlock(TextFile& file, std::size_t at) {
   file.fill = at + got;
   if (error != 0) StoreError(file, error);
   if (got == 0) file.dataEnded = true;
+  if (file.refusesNul && got > 0) RefuseNulBytes(file, at);
   return got > 0;
 }
 
@@ -521,6 +544,17 @@ FileStartMark StartMarkOf(TextFile& file) {
 void StopOnUtf16(TextFile& file) {
   bool utf16 = StartMarkOf(file) == FileStartMark::kUtf16;
   CheckIo();
+  if (!utf16 && file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kReading &&
+      file.position <= file.fill) {
+    // The first block, after any UTF-8 mark.
+    const std::size_t at = file.position;
+    const std::string_view first(file.buffer + at, file.fill - at);
+    utf16 = ClassifyNulBytes(first) == NulBytes::kUtf16;
+    if (!utf16) {
+      file.refusesNul = true;
+      RefuseNulBytes(file, at);
+    }
+  }
   if (!utf16) return;
   StopContext context;
   context.file = file.path.view();

@@ -69,6 +69,9 @@ struct TextFile {
   // found at its start once it is.
   bool atFileStart = false;
   FileStartMark startMark = FileStartMark::kNone;
+  // Reading a text input whose first block was checked (StopOnUtf16): a
+  // NUL byte in a later block, before the data's end, stops the program.
+  bool refusesNul = false;
   // The bytes in transit, capacity of them: consoleBuffer for a console
   // stream; for a disk file, diskBlock, made at its first open and kept
   // (across closes and reopens) until the TextFile is destroyed.
@@ -131,9 +134,13 @@ void CloseFile(TextFile& file);
 // while an error is pending.
 FileStartMark StartMarkOf(TextFile& file);
 
-// A Reading disk file that begins with a UTF-16 mark is no text the program
-// reads: the handled stop kUtf16, which names the file. Every reader calls it right
-// after opening, before it writes anything for the file. Checked.
+// A Reading disk file that begins with a UTF-16 mark, or whose first block
+// is UTF-16 without its mark (ClassifyNulBytes), is no text the program
+// reads: the handled stop kUtf16, which names the file. Any other NUL byte
+// before the end of its data, in the first block or a later one, is the
+// handled stop kNulByte, which names the file and the line. Every reader
+// calls it right after opening, before it writes anything for the file.
+// Checked.
 void StopOnUtf16(TextFile& file);
 
 // Opens the file for writing as the replacement of the file at its path: the

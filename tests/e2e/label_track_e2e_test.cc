@@ -226,7 +226,9 @@ TEST(LabelTrackE2eTest, LabelTextsNeverChangeTheOutput) {
   const std::string sami = folder.Read("sortie/k.smi");
   std::filesystem::remove(folder.At("entree/k.frm"));
   std::string controls;
-  for (int b = 0; b < 0x20; ++b) {
+  // Every control byte but the line ends and NUL, which no text holds (a
+  // file with one is stopped).
+  for (int b = 1; b < 0x20; ++b) {
     if (b != '\r' && b != '\n') controls += static_cast<char>(b);
   }
   const std::string texts[] = {std::string(100000, 'x'), "b" + controls + "\x7F", "\xFF\xFE\x80", "<i>Sing</i>",
@@ -241,7 +243,7 @@ TEST(LabelTrackE2eTest, LabelTextsNeverChangeTheOutput) {
   // DEL is escaped.
   EXPECT_NE(run.console.find("a le texte \"" + std::string(40, 'x') + "...\""),
             std::string::npos);
-  EXPECT_NE(run.console.find("a le texte \"b" + std::string(30, ' ') + "\\x7F\""),
+  EXPECT_NE(run.console.find("a le texte \"b" + std::string(29, ' ') + "\\x7F\""),
             std::string::npos)
       << run.console;
   for (const std::string& line : SplitLines(run.console)) EXPECT_LT(line.size(), 200u);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -60,6 +62,15 @@ std::string NotTheSongsFolder() {
 Lines UpToTheFrameTable() {
   return Join({Dialogue(), Question("demo"), TemplateMessages(),
                {"", "--- initialisation du tableau de frame ---", ""}});
+}
+
+// The bytes of a text in UTF-16 without its mark, little- or big-endian.
+std::string Utf16(const std::string& text, bool little) {
+  std::string out;
+  for (char c : text) {
+    out += little ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return out;
 }
 
 TEST(UserMistakesTest, EachMistakeIsNamedWhereItIsMade) {
@@ -169,7 +180,70 @@ TEST(UserMistakesTest, EachMistakeIsNamedWhereItIsMade) {
        "    donnez a --clear-after une valeur plus petite, ou verifiez les temps de la fin "
        "du morceau\n"},
   };
-  for (const Mistake& c : cases) {
+  // A caption text whose NUL byte comes after its first block is read.
+  std::string longCaption = "25\r\n";
+  while (longCaption.size() < 70000) longCaption += "&Sing &a &song\r\n";
+  const std::int64_t nulLine = std::count(longCaption.begin(), longCaption.end(), '\n') + 1;
+  longCaption += std::string("&Sing\0 &a &song\r\n", 18);
+  const Lines utf16Stop = {" ** Erreur : le fichier \"entree/demo.txt\" est en UTF-16",
+                           "    enregistrez-le en UTF-8"};
+  const std::string utf16Errors =
+      " ** le fichier \"entree/demo.txt\" est en UTF-16, que le programme ne lit pas\n"
+      "    ouvrez-le dans un editeur de texte et enregistrez-le en UTF-8\n";
+  const Mistake withNul[] = {
+      {"a caption text in UTF-16 without its mark",
+       [](const WorkFolder& f) {
+         f.Write("entree/demo.txt", Utf16(OneLineSong().captionText, true));
+       },
+       {"demo"}, "", 1, Join({Dialogue(), Question("demo"), TemplateMessages(), utf16Stop}),
+       utf16Errors},
+      {"a label track in UTF-16BE without its mark",
+       [](const WorkFolder& f) {
+         WriteLabelSong(f, Utf16("2\t2.4\tSing\n2.44\t2.8\ta\n3.6\t4\tsong\n", false));
+       },
+       {"demo"}, "", 1,
+       Join({Dialogue(), Question("demo"), TemplateMessages(),
+             {" ** Erreur : le fichier \"entree/demo.labels.txt\" est en UTF-16",
+              "    enregistrez-le en UTF-8"}}),
+       " ** le fichier \"entree/demo.labels.txt\" est en UTF-16, que le programme ne lit "
+       "pas\n"
+       "    ouvrez-le dans un editeur de texte et enregistrez-le en UTF-8\n"},
+      {"color.ini in UTF-16 without its mark",
+       [](const WorkFolder& f) { f.Write("color.ini", Utf16(OneLineSong().colourIni, true)); },
+       {"demo"}, "", 1,
+       Join({UpToTheFrameTable(),
+             {kRate, "  ** Le tableau de frame a ete initialise avec succes",
+              "--- chargement des couleur (color.ini) ---",
+              " ** Erreur : le fichier \"color.ini\" est en UTF-16",
+              "    enregistrez-le en UTF-8"}}),
+       " ** le fichier \"color.ini\" est en UTF-16, que le programme ne lit pas\n"
+       "    ouvrez-le dans un editeur de texte et enregistrez-le en UTF-8\n"},
+      {"a NUL byte in the frame list",
+       [](const WorkFolder& f) {
+         f.Write("entree/demo.frm", std::string("50 60\r\n61 70\n90\0 100\r\n", 21));
+       },
+       {"demo"}, "", 1,
+       Join({Dialogue(), Question("demo"), TemplateMessages(),
+             {" ** Erreur : le fichier \"entree/demo.frm\" contient un octet nul (ligne 3)"}}),
+       " ** ligne 3 du fichier \"entree/demo.frm\" : un octet nul, qu'aucun texte ne "
+       "contient\n"
+       "    le fichier est abime ou n'est pas un texte : ouvrez-le dans un editeur de texte "
+       "et enregistrez-le en UTF-8\n"},
+      {"a NUL byte far into the caption text",
+       [&](const WorkFolder& f) { f.Write("entree/demo.txt", longCaption); }, {"demo"}, "", 1,
+       Join({Dialogue(), Question("demo"), TemplateMessages(),
+             {" ** Erreur : le fichier \"entree/demo.txt\" contient un octet nul (ligne " +
+              std::to_string(nulLine) + ")"}}),
+       " ** ligne " + std::to_string(nulLine) +
+           " du fichier \"entree/demo.txt\" : un octet nul, qu'aucun texte ne contient\n"
+           "    le fichier est abime ou n'est pas un texte : ouvrez-le dans un editeur de "
+           "texte et enregistrez-le en UTF-8\n"},
+  };
+  std::vector<const Mistake*> all;
+  for (const Mistake& c : cases) all.push_back(&c);
+  for (const Mistake& c : withNul) all.push_back(&c);
+  for (const Mistake* mistake : all) {
+    const Mistake& c = *mistake;
     SCOPED_TRACE(c.what);
     WorkFolder folder;
     WriteDriverFolder(folder);
