@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "textio/checked_write.h"
-#include "textio/program_stop.h"
 #include "textio/number_syntax.h"
+#include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 #include "timing/frame_notices.h"
 #include "timing/rate_text.h"
@@ -76,8 +76,7 @@ void KeepPairText(TextFile& frameFile, std::int64_t pair, std::vector<TimingText
   const bool blank = text.empty() || HasInt32Form(text);
   if (blank && texts.empty()) return;
   texts.resize(static_cast<std::size_t>(pair));
-  if (!blank) texts.push_back({CurrentLineOf(frameFile), std::string(text)});
-  else texts.push_back({});
+  texts.push_back(blank ? TimingText{} : TimingText{CurrentLineOf(frameFile), std::string(text)});
 }
 
 // Reads every pair of the frame list, newest first onto the table.
