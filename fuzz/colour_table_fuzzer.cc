@@ -24,11 +24,12 @@
 #include <vector>
 
 #include "colour/colour_table.h"
-#include "textio/program_stop.h"
+#include "fuzz_support.h"
+#include "textio/block_reader.h"
+#include "textio/error_numbers.h"
 #include "textio/nul_bytes.h"
 #include "textio/number_syntax.h"
-#include "textio/text_file.h"
-#include "fuzz_support.h"
+#include "stops/handled_stop.h"
 
 extern "C" const char* __asan_default_options() {
   // Colour entries live until the program ends, by design.
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        ClassifyNulBytes(data) == NulBytes::kUtf16;
     const std::size_t nul = data.substr(0, data.find('\x1A')).find('\0');
     if (!utf16 && nul != std::string_view::npos) {
-      if (stop.exitCode != kExitHandledStop || stop.kind != StopKind::kNulByte ||
+      if (stop.exitCode != kExitHandledStop || stop.kind != TextStopKind::kNulByte ||
           stop.context.file.view() != "color.ini" ||
           stop.context.line != LineOf(data, nul)) {
         FuzzFailure("the NUL byte stop; console: " + Escaped(ConsoleOutput()), bytes);
@@ -175,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     if (utf16) {
-      if (stop.exitCode != kExitHandledStop || stop.kind != StopKind::kUtf16 ||
+      if (stop.exitCode != kExitHandledStop || stop.kind != TextStopKind::kUtf16 ||
           stop.context.file.view() != "color.ini") {
         FuzzFailure("the UTF-16 stop; console: " + Escaped(ConsoleOutput()), bytes);
       }
@@ -233,8 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FindColour(table, BoundedString<255>(unknown), found);
     FuzzFailure("FindColour finds a name that is too long to be defined");
   } catch (const ProgramStop& stop) {
-    if (stop.exitCode != kExitHandledStop || stop.kind != StopKind::kUnknownColour ||
-        stop.context.name.view() != unknown) {
+    const auto* handled = dynamic_cast<const HandledProgramStop*>(&stop);
+    if (stop.exitCode != kExitHandledStop || handled == nullptr ||
+        handled->handledKind != StopKind::kUnknownColour || handled->detail.name.view() != unknown) {
       FuzzFailure("the unknown-colour stop", ConsoleOutput());
     }
   }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "textio/program_stop.h"
+#include "stops/handled_stop.h"
 
 namespace {
 

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/file_commit.h"
 #include "textio/limits.h"
-#include "textio/program_stop.h"
+#include "stops/handled_stop.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ void CopyTemplate(TextFile& out) {
   OpenRead(templateFile);
   CheckIo();
   StopIfItIsTheOutput(templateFile, out);
-  StopOnUtf16(templateFile);
+  StopUnlessText(templateFile);
   // A template that begins with the UTF-8 mark gives it to the output, where
   // it tells players the text is UTF-8.
   if (StartMarkOf(templateFile) == FileStartMark::kUtf8) {
@@ -82,7 +84,7 @@ void InsertIntro(TextFile& out, const BoundedString<255>& name) {
   }
   StopIfItIsTheOutput(introFile, out);
   // The intro's own mark, if any, is skipped and never copied.
-  StopOnUtf16(introFile);
+  StopUnlessText(introFile);
   OpenAppend(out);
   CheckIo();
   WriteLineChecked(out, {});

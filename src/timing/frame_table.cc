@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/io_state.h"
 #include "textio/number_syntax.h"
-#include "textio/program_stop.h"
+#include "textio/number_tokens.h"
 #include "textio/text_bytes.h"
+#include "stops/handled_stop.h"
 #include "timing/frame_notices.h"
 #include "timing/rate_text.h"
 #include "timing/real48.h"
@@ -142,7 +145,7 @@ void RaiseLabelTimes(FrameTable frameTable, const LabelTrack& track,
       entry.finish = RaiseTime(entry.finish, previous);
     }
   } catch (ProgramStop& stop) {
-    if (stop.kind == StopKind::kErrorReport && label < track.labels.size()) {
+    if (stop.kind == TextStopKind::kErrorReport && label < track.labels.size()) {
       stop.context.file = labelPath;
       stop.context.line = track.labels[label].line;
     }
@@ -167,7 +170,7 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
                      std::optional<std::string_view> givenRate,
                      std::vector<TimingText>* texts) {
   Real48 framesPerSecond = RateFromCaptionText(caption);
-  StopOnUtf16(frameFile);
+  StopUnlessText(frameFile);
 
   ShowTableHeading();
   WriteChecked(ConsoleOut, {"nombre de frame par seconde de la video : "});
@@ -206,13 +209,13 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
       entry.start = ConvertTime(entry.start, msPerFrame, previous);
       entry.finish = ConvertTime(entry.finish, msPerFrame, previous);
     }
-  } catch (ProgramStop& stop) {
+  } catch (const ProgramStop& stop) {
     // A time that could not be made names its pair.
-    if (stop.kind == StopKind::kErrorReport) {
-      stop.context.file = frameFile.path.view();
-      stop.context.pair = pair;
-    }
-    throw;
+    if (stop.kind != TextStopKind::kErrorReport) throw;
+    StopContext context = ContextOf(stop);
+    context.file = frameFile.path.view();
+    context.pair = pair;
+    ErrorStop(stop.exitCode, context, stop.where);
   }
 
   ShowFrameListNotices(notices);
