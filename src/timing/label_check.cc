@@ -12,9 +12,9 @@
 
 namespace {
 
-// A label track whose texts drift from the syllables names its first few
-// mismatches only: one forgotten or extra '&' shifts every label after it,
-// and the first ones show where; the rest are counted.
+// Texts that part from the syllables are named a few of each kind (shifts,
+// typos) and the rest counted: the first ones show where to look, and a
+// track typed carelessly gives a screen of notices, not a flood.
 constexpr std::size_t kNoticeLimit = 5;
 
 // An entry's text in the form the syllable texts take: UTF-8, control bytes
