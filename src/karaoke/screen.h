@@ -1,6 +1,7 @@
 #ifndef VORNA_KARAOKE_SCREEN_H_
 #define VORNA_KARAOKE_SCREEN_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "karaoke/caption_writers.h"
@@ -26,6 +27,14 @@ struct Screen {
   // only during the call that hands the screen over.
   const RunRow* upper = nullptr;
   const RunRow* lower = nullptr;
+  // The caption line each row shows, an index in the song's lines
+  // (kNoLine for an empty row), and the colour entry in effect where its
+  // rendering began (null for an empty row; valid as the rows are).
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+  std::size_t upperLine = kNoLine;
+  std::size_t lowerLine = kNoLine;
+  const ColourEntry* upperColour = nullptr;
+  const ColourEntry* lowerColour = nullptr;
 };
 
 // Where the generator hands what it makes, in order. Nothing is kept: each

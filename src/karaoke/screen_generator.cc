@@ -45,6 +45,9 @@ struct ScreenGenerator {
   // The rows of the screen being made, reused from screen to screen.
   RunRow upperRow;
   RunRow lowerRow;
+  // The colour in effect where each row's rendering began.
+  ColourEntry upperColour;
+  ColourEntry lowerColour;
   // Set once; every step after it is left out.
   KaraokeOutcome outcome;
 
@@ -106,12 +109,18 @@ void Show(ScreenGenerator& g, std::int32_t time, ScreenKind kind,
   screen.time = time;
   screen.kind = kind;
   if (upper != nullptr) {
+    g.upperColour = g.currentColour;
     if (!RenderRow(g, *upper, g.upperRow)) return;
     screen.upper = &g.upperRow;
+    screen.upperLine = upper->line;
+    screen.upperColour = &g.upperColour;
   }
   if (lower != nullptr) {
+    g.lowerColour = g.currentColour;
     if (!RenderRow(g, *lower, g.lowerRow)) return;
     screen.lower = &g.lowerRow;
+    screen.lowerLine = lower->line;
+    screen.lowerColour = &g.lowerColour;
   }
   g.sink.ShowScreen(screen);
 }
