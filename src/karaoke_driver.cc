@@ -26,18 +26,6 @@ class ConsoleProgress : public KaraokeProgress {
   void EndLine() override { WriteLineChecked(ConsoleOut, {}); }
 };
 
-// The caption lines from where they begin, as the core takes them.
-std::vector<CaptionLine> ReadCaptionLines(const CaptionText& caption) {
-  std::vector<CaptionLine> lines;
-  CaptionReader reader(caption);
-  CaptionLine line;
-  while (ReadCaptionLine(reader, line)) {
-    ActOnBreak();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // The syllable times in table order.
 std::vector<SyllableTime> ReadSyllableTimes(FrameTable entry) {
   std::vector<SyllableTime> times;
@@ -132,7 +120,7 @@ void DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
   // not fit.
   const CaptionTally& tally = TallyCaptionText(caption);
   ShowCaptionTextNotices(caption, tally);
-  const std::vector<CaptionLine> lines = ReadCaptionLines(caption);
+  const std::vector<CaptionLine>& lines = tally.lines;
   const std::vector<SyllableTime> times = ReadSyllableTimes(firstEntry);
   KaraokeSong song;
   song.lines = lines;

@@ -49,9 +49,11 @@ struct CutSourceLine {
   std::int64_t length;
 };
 
-// What the caption lines hold, in one walk: their number, their syllable
-// marks, the marks of the last line, and the physical lines cut short.
+// What the caption lines hold, in one walk: the lines themselves, their
+// number, their syllable marks, the marks of the last line, and the
+// physical lines cut short.
 struct CaptionTally {
+  std::vector<CaptionLine> lines;
   std::int64_t lineCount = 0;
   std::int64_t markCount = 0;
   std::int16_t lastLineMarks = 0;
