@@ -31,6 +31,7 @@ struct WriterInputs {
 
 struct Writers {
   std::array<std::optional<FileSink>, kOutputFormatCount> fileSinks;
+  std::optional<IntroFileCopy> samiIntro;
   std::optional<SamiWriter> sami;
   // The text formats, in the order of kOutputFormats.
   std::vector<std::unique_ptr<TimedTextWriter>> text;
@@ -41,7 +42,8 @@ struct Writers {
 };
 
 void MakeSami(OutputFormat format, const WriterInputs& in, Writers& out) {
-  out.sami.emplace(in.files.Of(format), in.baseName);
+  out.samiIntro.emplace(in.files.Of(format), in.baseName);
+  out.sami.emplace(out.SinkOf(format, in.files), *out.samiIntro);
 }
 void MakeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
   out.text.push_back(std::make_unique<AssWriter>(out.SinkOf(format, in.files),

@@ -27,6 +27,20 @@ void CopyLines(TextFile& from, TextFile& out, bool skipBlanks) {
   }
 }
 
+template <std::size_t N>
+void CopyLines(TextFile& from, ByteSink& out, bool skipBlanks) {
+  BoundedString<N> line;
+  for (;;) {
+    bool ended = skipBlanks ? SeekEndOfData(from) : EndOfData(from);
+    CheckIo();
+    if (ended) return;
+    ReadLine(from, line);
+    CheckIo();
+    out.Write(line.view());
+    out.Write(kLineEndBytes);
+  }
+}
+
 // The template and the intro file are opened after the output; one that
 // has become the output since the source dialogue looked is not copied.
 void StopIfItIsTheOutput(const TextFile& input, const TextFile& out) {
@@ -73,30 +87,21 @@ void CopyTemplate(TextFile& out) {
   WriteConsoleLine("  ** base du fichier \"smi\" ecrite");
 }
 
-void InsertIntro(TextFile& out, const BoundedString<255>& name) {
+void IntroFileCopy::CopyInto(ByteSink& out) {
   TextFile introFile;
-  AssignPath(introFile, IntroPath(name).view());
+  AssignPath(introFile, IntroPath(name_).view());
   OpenRead(introFile);
   if (TakeIoError() == kErrorFileNotFound) {
     WriteConsoleLine("");
     WriteConsoleLine("Fichier \".int\" inexistant");
     return;
   }
-  StopIfItIsTheOutput(introFile, out);
+  StopIfItIsTheOutput(introFile, output_);
   // The intro's own mark, if any, is skipped and never copied.
   StopOnUtf16(introFile);
-  OpenAppend(out);
-  CheckIo();
-  WriteLineChecked(out, {});
-  WriteLineChecked(out, {});
+  out.Write("\r\n\r\n");
   CopyLines<kIntroLineCapacity>(introFile, out, true);
-  WriteLineChecked(out, {});
-  WriteLineChecked(out, {});
+  out.Write("\r\n\r\n");
   CloseFile(introFile);
   CheckIo();
-}
-
-void CloseDocument(TextFile& out) {
-  WriteLineChecked(out, {});
-  WriteLineChecked(out, {"</body></sami>"});
 }

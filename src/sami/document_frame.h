@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "formats/byte_sink.h"
+#include "sami/sami_writer.h"
 #include "textio/bounded_string.h"
 #include "textio/text_file.h"
 
@@ -23,13 +25,20 @@ BoundedString<255> IntroPath(const BoundedString<255>& name);
 // is the stop above.
 void CopyTemplate(TextFile& out);
 
-// Writes one intro block, the lines of entree/<name>.int without blank lines
-// or leading blanks between two pairs of empty lines; reports a missing
-// intro file on the console and writes nothing then. An intro file that is
-// the output is the stop above.
-void InsertIntro(TextFile& out, const BoundedString<255>& name);
+// At every intro point, one intro block: the lines of entree/<name>.int
+// without blank lines or leading blanks between two pairs of empty lines;
+// a missing intro file is reported on the console and nothing is written
+// then. An intro file that is the output is the stop above.
+class IntroFileCopy : public SamiIntro {
+ public:
+  // output is the SAMI file, name the base name; both outlive the copy.
+  IntroFileCopy(const TextFile& output, const BoundedString<255>& name)
+      : output_(output), name_(name) {}
+  void CopyInto(ByteSink& out) override;
 
-// Writes an empty line and "</body></sami>".
-void CloseDocument(TextFile& out);
+ private:
+  const TextFile& output_;
+  const BoundedString<255>& name_;
+};
 
 #endif  // VORNA_SAMI_DOCUMENT_FRAME_H_

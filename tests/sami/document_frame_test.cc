@@ -41,14 +41,22 @@ class DocumentFrameTest : public ::testing::Test {
   char savedFolder_[4096];
 };
 
+// The intro of base name "k" into out, as the SAMI writer copies it.
+void CopyIntro(TextFile& out) {
+  const BoundedString<255> name("k");
+  IntroFileCopy intro(out, name);
+  FileSink sink(out);
+  intro.CopyInto(sink);
+}
+
 TEST_F(DocumentFrameTest, InputThatIsTheOutputIsRefused) {
   struct Case {
     const char* input;
     bool toTemporary;  // linked to the temporary file, else to sortie/k.smi
     std::function<void(TextFile&)> copy;
   } cases[] = {
-      {"entree/k.int", true, [](TextFile& out) { InsertIntro(out, BoundedString<255>("k")); }},
-      {"entree/k.int", false, [](TextFile& out) { InsertIntro(out, BoundedString<255>("k")); }},
+      {"entree/k.int", true, CopyIntro},
+      {"entree/k.int", false, CopyIntro},
       {"standard.smi", true, [](TextFile& out) { CopyTemplate(out); }},
   };
   for (const Case& c : cases) {
