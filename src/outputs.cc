@@ -49,9 +49,11 @@ void MakeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
   out.text.push_back(std::make_unique<AssWriter>(out.SinkOf(format, in.files),
                                                  ReadTemplateStyle(kTemplatePath)));
 }
-template <typename Writer>
-void MakeTimedText(OutputFormat format, const WriterInputs& in, Writers& out) {
-  out.text.push_back(std::make_unique<Writer>(out.SinkOf(format, in.files)));
+void MakeSubRip(OutputFormat format, const WriterInputs& in, Writers& out) {
+  out.text.push_back(std::make_unique<SubRipWriter>(out.SinkOf(format, in.files)));
+}
+void MakeWebVtt(OutputFormat format, const WriterInputs& in, Writers& out) {
+  out.text.push_back(std::make_unique<WebVttWriter>(out.SinkOf(format, in.files)));
 }
 
 // How each format's writer is made, a row per row of kOutputFormats; null
@@ -63,8 +65,8 @@ struct WriterRow {
 constexpr WriterRow kWriterRows[] = {
     {OutputFormat::kSami, MakeSami},
     {OutputFormat::kAss, MakeAss},
-    {OutputFormat::kSubRip, MakeTimedText<SubRipWriter>},
-    {OutputFormat::kWebVtt, MakeTimedText<WebVttWriter>},
+    {OutputFormat::kSubRip, MakeSubRip},
+    {OutputFormat::kWebVtt, MakeWebVtt},
     {OutputFormat::kLabelTrack, nullptr},
 };
 
