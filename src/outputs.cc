@@ -27,6 +27,7 @@ namespace {
 struct WriterInputs {
   OutputFiles& files;
   const BoundedString<255>& baseName;
+  TemplateText& templateText;
 };
 
 struct Writers {
@@ -47,7 +48,7 @@ void MakeSami(OutputFormat format, const WriterInputs& in, Writers& out) {
 }
 void MakeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
   out.text.push_back(std::make_unique<AssWriter>(out.SinkOf(format, in.files),
-                                                 ReadTemplateStyle(kTemplatePath)));
+                                                 ParseTemplateStyle(TemplateBytes(in.templateText))));
 }
 void MakeSubRip(OutputFormat format, const WriterInputs& in, Writers& out) {
   out.text.push_back(std::make_unique<SubRipWriter>(out.SinkOf(format, in.files)));
@@ -91,9 +92,9 @@ static_assert(WriterRowsMatchFormats(),
 class OutputSet : public ScreenSink {
  public:
   OutputSet(OutputFiles& files, const BoundedString<255>& baseName,
-            TextEncoding encoding)
+            TemplateText& templateText, TextEncoding encoding)
       : baseName_(baseName), encoding_(encoding) {
-    const WriterInputs inputs{files, baseName};
+    const WriterInputs inputs{files, baseName, templateText};
     for (OutputFormat format : files.choice.formats) {
       const WriterRow& row = kWriterRows[static_cast<std::size_t>(format)];
       if (row.make != nullptr) row.make(format, inputs, writers_);
@@ -190,12 +191,12 @@ class OutputSet : public ScreenSink {
 }  // namespace
 
 void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
-                  const BoundedString<255>& baseName, std::string_view timingFile,
-                  OutputFiles& outputs) {
+                  const BoundedString<255>& baseName, TemplateText& templateText,
+                  std::string_view timingFile, OutputFiles& outputs) {
   const TextEncoding encoding = caption.colourMarker == kColourMarkerUtf8
                                     ? TextEncoding::kUtf8
                                     : TextEncoding::kWindows1252;
-  OutputSet set(outputs, baseName, encoding);
+  OutputSet set(outputs, baseName, templateText, encoding);
   KaraokeOptions options;
   options.clearAfter = outputs.choice.clearAfter;
   options.timingFile = timingFile;

@@ -65,6 +65,7 @@ struct RunState {
   BoundedString<255> baseName;
   FrameTable frameTable = nullptr;
   TimingSource timing = TimingSource::kFrameList;
+  TemplateText templateText;
 };
 
 void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
@@ -87,10 +88,10 @@ void RunPhases(RunState& run, const RunOptions& options) {
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName);
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
-    CopyTemplate(run.outputs.Of(OutputFormat::kSami));
+    CopyTemplate(run.outputs.Of(OutputFormat::kSami), run.templateText);
   }
   BuildTiming(run, options.rate);
-  WriteOutputs(run.caption, run.frameTable, run.baseName,
+  WriteOutputs(run.caption, run.frameTable, run.baseName, run.templateText,
                run.timing == TimingSource::kLabelTrack ? run.frameFile.path.view()
                                                        : std::string_view(),
                run.outputs);

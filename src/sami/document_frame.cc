@@ -1,11 +1,13 @@
 #include "sami/document_frame.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "textio/block_reader.h"
 #include "textio/checked_write.h"
 #include "textio/file_commit.h"
 #include "textio/limits.h"
+#include "textio/text_bytes.h"
 #include "stops/handled_stop.h"
 
 namespace {
@@ -14,19 +16,6 @@ namespace {
 // skipBlanks, the blanks and line ends before every line are skipped, so no
 // empty line and no indentation is copied; without, the lines are copied as
 // they stand.
-template <std::size_t N>
-void CopyLines(TextFile& from, TextFile& out, bool skipBlanks) {
-  BoundedString<N> line;
-  for (;;) {
-    bool ended = skipBlanks ? SeekEndOfData(from) : EndOfData(from);
-    CheckIo();
-    if (ended) return;
-    ReadLine(from, line);
-    CheckIo();
-    WriteLineChecked(out, {line.view()});
-  }
-}
-
 template <std::size_t N>
 void CopyLines(TextFile& from, ByteSink& out, bool skipBlanks) {
   BoundedString<N> line;
@@ -65,7 +54,7 @@ void StopOnOutputIsInput(std::string_view output, std::string_view input) {
   HandledStop(StopKind::kOutputIsInput, context);
 }
 
-void CopyTemplate(TextFile& out) {
+void CopyTemplate(TextFile& out, TemplateText& text) {
   WriteConsoleLine("");
   WriteConsoleLine("--- ecriture de la base du fichier \"smi\" --- ");
   TextFile templateFile;
@@ -74,17 +63,39 @@ void CopyTemplate(TextFile& out) {
   CheckIo();
   StopIfItIsTheOutput(templateFile, out);
   StopOnUtf16(templateFile);
+  text.utf8Mark = StartMarkOf(templateFile) == FileStartMark::kUtf8;
+  ReadAllData(templateFile, text.bytes);
+  CheckIo();
+  text.read = true;
   // A template that begins with the UTF-8 mark gives it to the output, where
   // it tells players the text is UTF-8.
-  if (StartMarkOf(templateFile) == FileStartMark::kUtf8) {
-    WriteChecked(out, {kUtf8Mark});
+  if (text.utf8Mark) WriteChecked(out, {kUtf8Mark});
+  // Every line, empty lines and leading blanks kept, each cut at
+  // kTemplateLineCapacity bytes (the rest of a longer line is dropped).
+  const std::string_view data = text.bytes;
+  for (std::size_t at = 0; at < data.size();) {
+    const std::size_t length = LineLength(data, at);
+    WriteLineChecked(out, {data.substr(at, std::min(length, kTemplateLineCapacity))});
+    at = AfterLineEnd(data, at + length);
   }
-  // Empty lines and leading blanks of the template are kept.
-  CopyLines<kTemplateLineCapacity>(templateFile, out, false);
   CloseFile(templateFile);
   CheckIo();
   WriteConsoleLine("");
   WriteConsoleLine("  ** base du fichier \"smi\" ecrite");
+}
+
+const std::string& TemplateBytes(TemplateText& text) {
+  if (text.read) return text.bytes;
+  TextFile file;
+  AssignPath(file, kTemplatePath);
+  OpenRead(file);
+  CheckIo();
+  ReadAllData(file, text.bytes);
+  CheckIo();
+  CloseFile(file);
+  CheckIo();
+  text.read = true;
+  return text.bytes;
 }
 
 void IntroFileCopy::CopyInto(ByteSink& out) {

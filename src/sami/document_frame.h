@@ -1,6 +1,7 @@
 #ifndef VORNA_SAMI_DOCUMENT_FRAME_H_
 #define VORNA_SAMI_DOCUMENT_FRAME_H_
 
+#include <string>
 #include <string_view>
 
 #include "formats/byte_sink.h"
@@ -20,10 +21,23 @@ BoundedString<255> IntroPath(const BoundedString<255>& name);
 [[noreturn]] void StopOnOutputIsInput(std::string_view output,
                                       std::string_view input);
 
-// Copies every line of "standard.smi" into out (lines cut at 150 bytes).
-// A template that is the output (its temporary file or the file at its path)
+// The template, read once for every format that needs it.
+struct TemplateText {
+  bool read = false;
+  bool utf8Mark = false;  // it begins with the UTF-8 mark
+  // Its bytes up to the end of its data, without the mark.
+  std::string bytes;
+};
+
+// Reads "standard.smi" into text and copies every line of it into out
+// (lines cut at 150 bytes), with the console's lines before and after. A
+// template that is the output (its temporary file or the file at its path)
 // is the stop above.
-void CopyTemplate(TextFile& out);
+void CopyTemplate(TextFile& out, TemplateText& text);
+
+// The template's bytes: read now when CopyTemplate has not read them.
+// Checked: an I/O error is the error report.
+const std::string& TemplateBytes(TemplateText& text);
 
 // At every intro point, one intro block: the lines of entree/<name>.int
 // without blank lines or leading blanks between two pairs of empty lines;

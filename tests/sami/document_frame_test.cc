@@ -57,7 +57,11 @@ TEST_F(DocumentFrameTest, InputThatIsTheOutputIsRefused) {
   } cases[] = {
       {"entree/k.int", true, CopyIntro},
       {"entree/k.int", false, CopyIntro},
-      {"standard.smi", true, [](TextFile& out) { CopyTemplate(out); }},
+      {"standard.smi", true,
+       [](TextFile& out) {
+         TemplateText text;
+         CopyTemplate(out, text);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.input) + (c.toTemporary ? " to the temporary file" : ""));
