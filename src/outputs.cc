@@ -26,7 +26,7 @@ namespace {
 // What every writer is made from, and where the made writers live.
 struct WriterInputs {
   OutputFiles& files;
-  const BoundedString<255>& baseName;
+  IntroText& intro;
   TemplateText& templateText;
 };
 
@@ -43,7 +43,7 @@ struct Writers {
 };
 
 void MakeSami(OutputFormat format, const WriterInputs& in, Writers& out) {
-  out.samiIntro.emplace(in.files.Of(format), in.baseName);
+  out.samiIntro.emplace(in.intro);
   out.sami.emplace(out.SinkOf(format, in.files), *out.samiIntro);
 }
 void MakeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
@@ -93,8 +93,11 @@ class OutputSet : public ScreenSink {
  public:
   OutputSet(OutputFiles& files, const BoundedString<255>& baseName,
             TemplateText& templateText, TextEncoding encoding)
-      : baseName_(baseName), encoding_(encoding) {
-    const WriterInputs inputs{files, baseName, templateText};
+      : intro_(baseName, files.choice.Has(OutputFormat::kSami)
+                             ? &files.Of(OutputFormat::kSami)
+                             : nullptr),
+        encoding_(encoding) {
+    const WriterInputs inputs{files, intro_, templateText};
     for (OutputFormat format : files.choice.formats) {
       const WriterRow& row = kWriterRows[static_cast<std::size_t>(format)];
       if (row.make != nullptr) row.make(format, inputs, writers_);
@@ -114,25 +117,15 @@ class OutputSet : public ScreenSink {
   void ReachIntroPoint() override {
     if (writers_.sami) writers_.sami->ReachIntroPoint();
     if (writers_.text.empty()) return;
-    TextFile introFile;
-    AssignPath(introFile, IntroPath(baseName_).view());
-    OpenRead(introFile);
-    if (unsigned code = TakeIoError(); code != 0) {
-      if (code != kErrorFileNotFound) ErrorStop(code);
-      if (!writers_.sami) {
-        WriteConsoleLine("");
-        WriteConsoleLine("Fichier \".int\" inexistant");
-      }
+    if (!intro_.Exists()) {
+      if (!writers_.sami) ShowIntroMissing();
       return;
     }
-    StopOnUtf16(introFile);
-    std::string bytes;
-    ReadAllData(introFile, bytes);
-    CheckIo();
-    CloseFile(introFile);
-    CheckIo();
-    const IntroScreens intro = ParseIntroScreens(bytes);
-    introOutside_ = introOutside_ || intro.otherContent;
+    if (!introScreens_) {
+      introScreens_ = ParseIntroScreens(intro_.bytes());
+      introOutside_ = introScreens_->otherContent;
+    }
+    const IntroScreens& intro = *introScreens_;
     for (const IntroScreen& block : intro.screens) {
       // Never the SAMI file's: it has copied the intro file as it stands.
       Screen screen;
@@ -179,7 +172,9 @@ class OutputSet : public ScreenSink {
     for (const auto& writer : writers_.text) writer->Show(recorded);
   }
 
-  const BoundedString<255>& baseName_;
+  IntroText intro_;
+  // The intro file's blocks, parsed at the first intro point.
+  std::optional<IntroScreens> introScreens_;
   const TextEncoding encoding_;
   RecordedRow upper_;
   RecordedRow lower_;

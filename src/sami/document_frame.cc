@@ -12,24 +12,6 @@
 
 namespace {
 
-// Copies the lines of an open file into out, each with a line end. With
-// skipBlanks, the blanks and line ends before every line are skipped, so no
-// empty line and no indentation is copied; without, the lines are copied as
-// they stand.
-template <std::size_t N>
-void CopyLines(TextFile& from, ByteSink& out, bool skipBlanks) {
-  BoundedString<N> line;
-  for (;;) {
-    bool ended = skipBlanks ? SeekEndOfData(from) : EndOfData(from);
-    CheckIo();
-    if (ended) return;
-    ReadLine(from, line);
-    CheckIo();
-    out.Write(line.view());
-    out.Write(kLineEndBytes);
-  }
-}
-
 // The template and the intro file are opened after the output; one that
 // has become the output since the source dialogue looked is not copied.
 void StopIfItIsTheOutput(const TextFile& input, const TextFile& out) {
@@ -98,21 +80,44 @@ const std::string& TemplateBytes(TemplateText& text) {
   return text.bytes;
 }
 
-void IntroFileCopy::CopyInto(ByteSink& out) {
+bool IntroText::Exists() {
+  if (looked_) return exists_;
+  looked_ = true;
   TextFile introFile;
   AssignPath(introFile, IntroPath(name_).view());
   OpenRead(introFile);
-  if (TakeIoError() == kErrorFileNotFound) {
-    WriteConsoleLine("");
-    WriteConsoleLine("Fichier \".int\" inexistant");
-    return;
-  }
-  StopIfItIsTheOutput(introFile, output_);
+  // Any other failure to open is dropped here and reported, with it, by
+  // the read below.
+  if (TakeIoError() == kErrorFileNotFound) return false;
+  if (samiOutput_ != nullptr) StopIfItIsTheOutput(introFile, *samiOutput_);
   // The intro's own mark, if any, is skipped and never copied.
   StopOnUtf16(introFile);
-  out.Write("\r\n\r\n");
-  CopyLines<kIntroLineCapacity>(introFile, out, true);
-  out.Write("\r\n\r\n");
+  ReadAllData(introFile, bytes_);
+  CheckIo();
   CloseFile(introFile);
   CheckIo();
+  exists_ = true;
+  return true;
+}
+
+void ShowIntroMissing() {
+  WriteConsoleLine("");
+  WriteConsoleLine("Fichier \".int\" inexistant");
+}
+
+void IntroFileCopy::CopyInto(ByteSink& out) {
+  if (!intro_.Exists()) {
+    ShowIntroMissing();
+    return;
+  }
+  out.Write("\r\n\r\n");
+  const std::string_view data = intro_.bytes();
+  for (std::size_t at = AfterBlanks(data, 0); at < data.size();
+       at = AfterBlanks(data, at)) {
+    const std::size_t length = LineLength(data, at);
+    out.Write(data.substr(at, std::min(length, kIntroLineCapacity)));
+    out.Write(kLineEndBytes);
+    at = AfterLineEnd(data, at + length);
+  }
+  out.Write("\r\n\r\n");
 }

@@ -39,20 +39,46 @@ void CopyTemplate(TextFile& out, TemplateText& text);
 // Checked: an I/O error is the error report.
 const std::string& TemplateBytes(TemplateText& text);
 
-// At every intro point, one intro block: the lines of entree/<name>.int
-// without blank lines or leading blanks between two pairs of empty lines;
-// a missing intro file is reported on the console and nothing is written
-// then. An intro file that is the output is the stop above.
+// The intro file entree/<name>.int, read once, at the first intro point
+// that needs it, for every format.
+class IntroText {
+ public:
+  // samiOutput is the SAMI file when one is written (an intro file that is
+  // it is the stop above), else null; both outlive the intro.
+  IntroText(const BoundedString<255>& name, const TextFile* samiOutput)
+      : name_(name), samiOutput_(samiOutput) {}
+
+  // Whether the intro file exists; reads it on the first call. Stops: an
+  // intro file that is the SAMI file, one in UTF-16, an I/O error (the
+  // error report).
+  bool Exists();
+  // Its bytes to the end of its data, without a UTF-8 mark. REQUIRES:
+  // Exists().
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  const BoundedString<255>& name_;
+  const TextFile* samiOutput_;
+  bool looked_ = false;
+  bool exists_ = false;
+  std::string bytes_;
+};
+
+// Shows the console's lines for an intro point without an intro file.
+void ShowIntroMissing();
+
+// At every intro point, one intro block: the lines of the intro file
+// without blank lines or leading blanks (each cut at 255 bytes) between two
+// pairs of empty lines; a missing intro file is shown on the console and
+// nothing is written then.
 class IntroFileCopy : public SamiIntro {
  public:
-  // output is the SAMI file, name the base name; both outlive the copy.
-  IntroFileCopy(const TextFile& output, const BoundedString<255>& name)
-      : output_(output), name_(name) {}
+  // intro outlives the copy.
+  explicit IntroFileCopy(IntroText& intro) : intro_(intro) {}
   void CopyInto(ByteSink& out) override;
 
  private:
-  const TextFile& output_;
-  const BoundedString<255>& name_;
+  IntroText& intro_;
 };
 
 #endif  // VORNA_SAMI_DOCUMENT_FRAME_H_

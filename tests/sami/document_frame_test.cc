@@ -44,9 +44,10 @@ class DocumentFrameTest : public ::testing::Test {
 // The intro of base name "k" into out, as the SAMI writer copies it.
 void CopyIntro(TextFile& out) {
   const BoundedString<255> name("k");
-  IntroFileCopy intro(out, name);
+  IntroText intro(name, &out);
+  IntroFileCopy copy(intro);
   FileSink sink(out);
-  intro.CopyInto(sink);
+  copy.CopyInto(sink);
 }
 
 TEST_F(DocumentFrameTest, InputThatIsTheOutputIsRefused) {
