@@ -104,8 +104,8 @@ class OutputSet : public ScreenSink {
     }
   }
 
-  void Start(const ColourTable& table) override {
-    if (writers_.sami) writers_.sami->Start(table);
+  void Start(const KaraokeSong& song, const ColourTable& table) override {
+    if (writers_.sami) writers_.sami->Start(song, table);
     for (const auto& writer : writers_.text) writer->Start(table);
   }
 

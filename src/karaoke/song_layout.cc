@@ -26,7 +26,7 @@ class LayoutSink : public ScreenSink {
     }
   }
 
-  void Start(const ColourTable&) override {}
+  void Start(const KaraokeSong&, const ColourTable&) override {}
 
   void ShowScreen(const Screen& screen) override {
     FollowRow(0, screen.time, screen.upperLine, screen.upperColour);

@@ -104,7 +104,9 @@ void PutRow(Stage& stage, const RunRow* row) {
 
 }  // namespace
 
-void SamiWriter::Start(const ColourTable&) {}
+void SamiWriter::Start(const KaraokeSong& song, const ColourTable&) {
+  lineCount_ = song.lines.size();
+}
 
 void SamiWriter::ShowScreen(const Screen& screen) {
   Stage stage(output_, MostBytes(screen));
@@ -116,8 +118,9 @@ void SamiWriter::ShowScreen(const Screen& screen) {
     stage.Put("<br>");
     PutRow(stage, screen.lower);
   }
-  const bool upperAlone =
-      screen.kind == ScreenKind::kSyllable && screen.lower == nullptr;
+  // Alone in its row, the sung line is the upper one.
+  const bool upperAlone = screen.kind == ScreenKind::kSinging && screen.lower == nullptr &&
+                          screen.upperLine + 1 < lineCount_;
   if (!upperAlone) stage.Put(kLineEndBytes);
   stage.Pass();
 }

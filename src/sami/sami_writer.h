@@ -1,6 +1,8 @@
 #ifndef VORNA_SAMI_SAMI_WRITER_H_
 #define VORNA_SAMI_SAMI_WRITER_H_
 
+#include <cstddef>
+
 #include "formats/byte_sink.h"
 #include "karaoke/screen.h"
 
@@ -24,7 +26,7 @@ class SamiWriter : public ScreenSink {
   // output has the head written; output and intro outlive the writer.
   SamiWriter(ByteSink& output, SamiIntro& intro) : output_(output), intro_(intro) {}
 
-  void Start(const ColourTable& table) override;
+  void Start(const KaraokeSong& song, const ColourTable& table) override;
   void ShowScreen(const Screen& screen) override;
   void ReachIntroPoint() override;
   // The closing, after the last screen: an empty line and "</body></sami>".
@@ -33,6 +35,7 @@ class SamiWriter : public ScreenSink {
  private:
   ByteSink& output_;
   SamiIntro& intro_;
+  std::size_t lineCount_ = 0;
 };
 
 #endif  // VORNA_SAMI_SAMI_WRITER_H_

@@ -37,15 +37,22 @@ RunRow MakeRow(std::vector<std::pair<std::string, std::string>> runs) {
   return row;
 }
 
+// A screen's rows: the index of the caption line shown, or none.
+constexpr std::size_t kNone = Screen::kNoLine;
+
 struct ScreenCase {
   const char* label;
   ScreenKind kind;
-  bool upper;
-  bool lower;
+  std::size_t upper;
+  std::size_t lower;
   std::string bytes;
 };
 
 TEST(SamiWriterTest, Blocks) {
+  // A song of two caption lines; only their number matters here.
+  const CaptionLine lines[2];
+  KaraokeSong song;
+  song.lines = lines;
   const RunRow upper = MakeRow({{"00C0FF", ""}, {"FFFF00", "Sing "}, {"FFFFFF", "a song"}});
   const RunRow lower = MakeRow({{"FFFFFF", "Goodbye"}});
   const std::string sync = "<SYNC Start=1500MS><P Class=KRCC>";
@@ -54,17 +61,19 @@ TEST(SamiWriterTest, Blocks) {
       "<font color=#FFFFFF>a song</font>\r\n";
   const std::string lowerRow = "<font color=#FFFFFF>Goodbye</font>\r\n";
   const ScreenCase cases[] = {
-      {"an opening", ScreenKind::kOpening, true, false,
+      {"an opening", ScreenKind::kOpening, 0, kNone,
        sync + upperRow + "<br>\\n \r\n\r\n"},
-      {"a syllable with a preview", ScreenKind::kSyllable, true, true,
+      {"a syllable with a preview", ScreenKind::kSinging, 0, 1,
        sync + upperRow + "<br>" + lowerRow + "\r\n"},
-      {"a syllable sung in the upper row alone: no empty line", ScreenKind::kSyllable,
-       true, false, sync + upperRow + "<br>\\n \r\n"},
-      {"the last line alone in the upper row", ScreenKind::kLastLine, true, false,
+      {"a line with a next line sung in the upper row alone: no empty line",
+       ScreenKind::kSinging, 0, kNone, sync + upperRow + "<br>\\n \r\n"},
+      {"the last line alone in the upper row", ScreenKind::kSinging, 1, kNone,
        sync + upperRow + "<br>\\n \r\n\r\n"},
-      {"the lower row alone", ScreenKind::kLastLine, false, true,
+      {"a line sung in the lower row alone", ScreenKind::kSinging, kNone, 0,
        sync + "\\n \r\n<br>" + lowerRow + "\r\n"},
-      {"a clear screen: one row", ScreenKind::kClear, false, false,
+      {"a line shown after a gap", ScreenKind::kShow, 0, kNone,
+       sync + upperRow + "<br>\\n \r\n\r\n"},
+      {"a clear screen: one row", ScreenKind::kClear, kNone, kNone,
        sync + "\\n \r\n\r\n"},
   };
   for (const ScreenCase& c : cases) {
@@ -72,13 +81,17 @@ TEST(SamiWriterTest, Blocks) {
     Screen screen;
     screen.time = 1500;
     screen.kind = c.kind;
-    screen.upper = c.upper ? &upper : nullptr;
-    screen.lower = c.lower ? &lower : nullptr;
+    screen.upper = c.upper != kNone ? &upper : nullptr;
+    screen.lower = c.lower != kNone ? &lower : nullptr;
+    screen.upperLine = c.upper;
+    screen.lowerLine = c.lower;
     FixedIntro intro;
     StringSink plain;
     RoomSink room;
     SamiWriter toPlain(plain, intro);
     SamiWriter toRoom(room, intro);
+    toPlain.Start(song, nullptr);
+    toRoom.Start(song, nullptr);
     toPlain.ShowScreen(screen);
     toRoom.ShowScreen(screen);
     EXPECT_EQ(plain.bytes(), c.bytes);
@@ -98,7 +111,7 @@ TEST(SamiWriterTest, LongRowsIntroAndClosing) {
   FixedIntro intro;
   StringSink sink;
   SamiWriter writer(sink, intro);
-  writer.Start(nullptr);
+  writer.Start(KaraokeSong{}, nullptr);
   writer.ReachIntroPoint();
   writer.ShowScreen(screen);
   writer.Finish();
