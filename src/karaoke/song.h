@@ -17,9 +17,12 @@ struct SyllableTime {
 
 // A song as the karaoke sees it: its caption lines in order (no line at all
 // is read as one empty line), the colour marker of the text they come from
-// (kColourMarkerSingleByte or kColourMarkerUtf8) and one time per syllable
-// mark, plus one after every line but the last. Everything is viewed, not
-// owned: the caller keeps it alive for the call.
+// (kColourMarkerSingleByte or kColourMarkerUtf8) and the syllable times:
+// one per syllable mark, in order, with a time after the marks of every
+// line but the last (the one that tells when the next line appears) and at
+// least one in all (FindFrameShortfall says which need is unmet); times
+// beyond those are allowed. Everything is viewed, not owned: the caller
+// keeps it alive for the call.
 struct KaraokeSong {
   std::span<const CaptionLine> lines;
   std::string_view colourMarker = kColourMarkerSingleByte;
