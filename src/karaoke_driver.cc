@@ -26,9 +26,11 @@ class ConsoleProgress : public KaraokeProgress {
   void EndLine() override { WriteLineChecked(ConsoleOut, {}); }
 };
 
-// The syllable times in table order.
-std::vector<SyllableTime> ReadSyllableTimes(FrameTable entry) {
+// The syllable times in table order; expected is how many there are as a
+// rule (one per mark and one more), so that they are placed once.
+std::vector<SyllableTime> ReadSyllableTimes(FrameTable entry, std::int64_t expected) {
   std::vector<SyllableTime> times;
+  times.reserve(static_cast<std::size_t>(expected));
   for (; entry != nullptr; entry = entry->next) {
     ActOnBreak();
     times.push_back(SyllableTime{entry->item->start, entry->item->finish});
@@ -121,7 +123,7 @@ void DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
   const CaptionTally& tally = TallyCaptionText(caption);
   ShowCaptionTextNotices(caption, tally);
   const std::vector<CaptionLine>& lines = tally.lines;
-  const std::vector<SyllableTime> times = ReadSyllableTimes(firstEntry);
+  const std::vector<SyllableTime> times = ReadSyllableTimes(firstEntry, tally.markCount + 1);
   KaraokeSong song;
   song.lines = lines;
   song.colourMarker = caption.colourMarker;
