@@ -42,6 +42,8 @@ struct SongLayout {
 };
 
 // The song's screens, made by GenerateScreens, as stays of whole lines.
+// The pieces' texts and the stays' times are views into the song, valid
+// while it is.
 SongLayout LayOutSong(const KaraokeSong& song, const ColourTable& table,
                       const KaraokeSettings& settings);
 
