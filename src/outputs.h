@@ -5,7 +5,7 @@
 
 #include "caption/caption_text.h"
 #include "output_format.h"
-#include "sami/document_frame.h"
+#include "formats/document_frame.h"
 #include "textio/bounded_string.h"
 #include "textio/text_file.h"
 #include "timing/frame_table.h"

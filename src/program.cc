@@ -6,7 +6,7 @@
 #include "formats/byte_sink.h"
 #include "formats/label_writer.h"
 #include "outputs.h"
-#include "sami/document_frame.h"
+#include "formats/document_frame.h"
 #include "song_name.h"
 #include "stop_report.h"
 #include "textio/block_reader.h"

@@ -1,4 +1,4 @@
-#include "sami/sami_writer.h"
+#include "formats/sami_writer.h"
 
 #include <charconv>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "formats/byte_sink.h"
-#include "sami/sami_writer.h"
+#include "formats/sami_writer.h"
 #include "textio/bounded_string.h"
 #include "textio/text_file.h"
 

@@ -2,7 +2,7 @@
 // file or a template that is the output (its temporary file, or the file at
 // its path) is the handled stop, named on the console, with nothing copied.
 
-#include "sami/document_frame.h"
+#include "formats/document_frame.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "sami/document_frame.h"
+#include "formats/document_frame.h"
 
 #include <algorithm>
 #include <cstddef>
