@@ -106,6 +106,18 @@ std::optional<CommandLine> RefusedRate(std::string_view rate) {
                  " (a number above 0, such as 25, 29.97 or 29,97)");
 }
 
+// The timing source named by a --timing value, or its refusal.
+std::optional<CommandLine> ReadTiming(std::string_view value,
+                                      std::optional<TimingSource>& timing) {
+  for (const TimingSourceName& entry : kTimingSources) {
+    if (value == entry.name) {
+      timing = entry.source;
+      return std::nullopt;
+    }
+  }
+  return Refusal("unknown timing " + Quoted(value) + " (frm, labels or ass)");
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]) {
@@ -113,6 +125,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   OutputChoice outputs;
   bool optionsEnded = false;
   std::optional<std::string_view> rate;
+  std::optional<TimingSource> timing;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -122,7 +135,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
     // An option with a value: --name=VALUE, or --name VALUE.
     std::string_view option = argument.substr(0, argument.find('='));
     if (option == "--format" || option == "-f" || option == "--clear-after" ||
-        option == "--rate") {
+        option == "--rate" || option == "--timing") {
       std::string_view value;
       if (option.size() < argument.size()) {
         value = argument.substr(option.size() + 1);
@@ -137,6 +150,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
       }
       std::optional<CommandLine> refused =
           option == "--clear-after" ? ReadClearAfter(value, outputs.clearAfter)
+          : option == "--timing"    ? ReadTiming(value, timing)
                                     : ReadFormatList(value, outputs);
       if (refused) return *refused;
     } else if (argument == "--") {
@@ -157,6 +171,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   }
   CommandLine run;
   if (rate) run.rate = std::string(*rate);
+  run.timing = timing;
   run.outputs = outputs;
   if (names.empty()) return run;
   std::string_view name = names[0];

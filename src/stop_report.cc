@@ -161,7 +161,9 @@ void ExplainFileError(LineText& text, unsigned n, const StopContext& c) {
       if (!c.expected.empty()) {
         if (c.hasToken) text.Quoted(c.token) << " : ";
         text << "il faut " << c.expected;
-        text << kNext << "corrigez cette ligne, ou exportez de nouveau les labels";
+        text << kNext
+             << (c.advice.empty() ? "corrigez cette ligne, ou exportez de nouveau les labels"
+                                  : c.advice);
         return;
       }
       if (c.hasToken) text.Quoted(c.token) << " n'est pas un nombre entier";
@@ -195,6 +197,15 @@ void ExplainTimeError(LineText& text, int n, const StopContext& c) {
       text.Quoted(c.file);
     }
     text << kNext << "verifiez les numeros de frame de cette paire et la vitesse de la video";
+  } else if (c.line > 0) {
+    // A time read as such, not made from frames.
+    text << " : ligne " << c.line << " du fichier ";
+    text.Quoted(c.file);
+    if (c.hasToken) {
+      text << " : ";
+      text.Quoted(c.token);
+    }
+    text << kNext << c.advice;
   } else {
     text << kNext
          << "verifiez les numeros de frame, la vitesse de la video et leadIn "

@@ -58,22 +58,25 @@ void ShowLabelTextNotices(const LabelTrack& track, const CaptionText& caption,
   std::int64_t total = 0;
   const std::vector<LabelMismatch> mismatches =
       FindLabelMismatches(track, caption, kNoticeLimit, total);
+  const bool ass = track.kind == TrackKind::kAss;
   for (const LabelMismatch& m : mismatches) {
     const std::string labelShown = ShownText(m.labelText);
     const std::string syllableShown = ShownText(m.syllableText);
     WriteLineChecked(ConsoleOut,
                      {" ** Attention : la ligne ", Piece::Count(m.labelLine), " de \"",
-                      labelPath, "\" a le texte \"", std::string_view(labelShown), "\""});
+                      labelPath, ass ? "\" a la syllabe \"" : "\" a le texte \"",
+                      std::string_view(labelShown), "\""});
     WriteLineChecked(ConsoleOut,
-                     {"    mais la syllabe qu'il minute (ligne ", Piece::Count(m.captionLine),
-                      " du fichier \".txt\") est \"", std::string_view(syllableShown),
-                      "\""});
+                     {ass ? "    mais celle qu'elle minute (ligne " : "    mais la syllabe qu'il minute (ligne ",
+                      Piece::Count(m.captionLine), " du fichier \".txt\") est \"",
+                      std::string_view(syllableShown), "\""});
   }
   if (total > 0) {
     WriteLineChecked(ConsoleOut,
                      {" ** ", Piece::Count(total),
-                      " texte(s) de label different de leur syllabe : un \"&\" oublie"
-                      " ou en trop decale toutes les syllabes qui suivent"});
+                      ass ? " syllabe(s) de l'ASS differente(s) de celles du fichier \".txt\""
+                          : " texte(s) de label different de leur syllabe",
+                      " : un \"&\" oublie ou en trop decale toutes les syllabes qui suivent"});
   }
 }
 
