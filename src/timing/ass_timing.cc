@@ -298,6 +298,7 @@ void NoteEventOrder(const std::vector<DraftEvent>& events, const std::vector<std
 
 AssLineFault ParseAssTiming(std::string_view data, LabelTrack& track, AssEventNotices& notices) {
   track.kind = TrackKind::kAss;
+  if (data.starts_with(kUtf8Mark)) data.remove_prefix(kUtf8Mark.size());
   std::vector<DraftEvent> events;
   std::vector<DraftSyllable> syllables;
   EventTextReader reader(track.data, syllables);

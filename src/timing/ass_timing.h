@@ -61,7 +61,7 @@ struct AssEventNotices {
   std::string firstOverlapStyle;
 };
 
-// Parses the bytes of an ASS file (after its UTF-8 mark) into track: its
+// Parses the bytes of an ASS file (its UTF-8 mark skipped) into track: its
 // syllables as labels in time order, their start and end in milliseconds,
 // the line of their event, and their text as it shows (override blocks left
 // out, \h \n \N as blanks, \{ \} as braces, a backslash's word joiner
