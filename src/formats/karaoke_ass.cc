@@ -122,7 +122,9 @@ std::string KaraokeAssHeader(const TemplateStyle& style) {
            (style.bold ? "-1" : "0") + ",0,0,0,100,100,0,0," + (box ? "3" : "1") + ",2,0," +
            std::to_string(alignment) + ",10,10," + std::to_string(margin) + ",1\r\n";
   };
-  return "[Script Info]\r\nTitle: " + OneLine(style.title, false) +
+  // The UTF-8 mark: without it Aegisub asks which character set the file
+  // is in.
+  return "\xEF\xBB\xBF[Script Info]\r\nTitle: " + OneLine(style.title, false) +
          "\r\nScriptType: v4.00+\r\nWrapStyle: 0\r\nScaledBorderAndShadow: yes\r\nPlayResX: " +
          std::to_string(kPlayResX) + "\r\nPlayResY: " + std::to_string(kPlayResY) +
          "\r\n\r\n[V4+ Styles]\r\n"

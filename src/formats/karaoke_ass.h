@@ -54,7 +54,8 @@ struct KaraokeRowLine {
   std::vector<KaraokeSyllable> syllables;
 };
 
-// The script's head up to the [Events] section's Format line: the
+// The script's head, from its UTF-8 mark up to the [Events] section's
+// Format line: the
 // template's title, the two row styles in its font family, size, weight,
 // colour and background (an opaque box) where it gives them.
 std::string KaraokeAssHeader(const TemplateStyle& style);

@@ -67,6 +67,7 @@ TEST(KaraokeAssTest, TheHeaderPinsTheRows) {
   style.fontFamily = "Verdana, sans";
   style.fontSizePixels = 40;
   const std::string header = KaraokeAssHeader(style);
+  EXPECT_TRUE(header.starts_with("\xEF\xBB\xBF[Script Info]\r\n")) << header;
   EXPECT_NE(header.find("Title: Fr\xC3\xA8re  Jacques\r\n"), std::string::npos) << header;
   // The upper row's bottom 4 pixels above the lower row's top (a line of
   // 50 pixels over a margin of 24).
