@@ -8,22 +8,27 @@
 #include <vector>
 
 // The files a run can write, each sortie/NAME and its extension.
-enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt, kLabelTrack };
+enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt, kAssKaraoke, kLabelTrack };
 
 struct OutputFormatName {
   std::string_view name;       // on the command line and in the console's lines
   std::string_view extension;  // of sortie/NAME
   OutputFormat format;
+  // Whether "all" writes it: the \kf karaoke came after "all" was a set,
+  // and is written only when named.
+  bool inAll = true;
 };
 
 // In the order the files are written and named everywhere; "all" is every
-// one of them. The label track (the timing as an Audacity label track) is
-// written from the frame table, the others from the karaoke's screens.
+// one of them but the \kf karaoke. The label track (the timing as an
+// Audacity label track) is written from the frame table, the others from
+// the karaoke's screens.
 constexpr OutputFormatName kOutputFormats[] = {
     {"smi", ".smi", OutputFormat::kSami},
     {"ass", ".ass", OutputFormat::kAss},
     {"srt", ".srt", OutputFormat::kSubRip},
     {"vtt", ".vtt", OutputFormat::kWebVtt},
+    {"ass-k", ".k.ass", OutputFormat::kAssKaraoke, false},
     {"labels", ".labels.txt", OutputFormat::kLabelTrack},
 };
 constexpr std::size_t kOutputFormatCount = std::size(kOutputFormats);

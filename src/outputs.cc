@@ -6,6 +6,7 @@
 
 #include "formats/ass_writer.h"
 #include "formats/intro_screens.h"
+#include "formats/karaoke_ass_writer.h"
 #include "formats/subrip_writer.h"
 #include "formats/template_style.h"
 #include "formats/webvtt_writer.h"
@@ -23,7 +24,7 @@ namespace {
 class OutputSet : public ScreenSink {
  public:
   OutputSet(OutputFiles& files, const BoundedString<255>& baseName,
-            TextEncoding encoding)
+            TextEncoding encoding, const CaptionText& caption, FrameTable entries)
       : baseName_(baseName), encoding_(encoding) {
     const OutputChoice& choice = files.choice;
     if (choice.Has(OutputFormat::kSami)) sami_.emplace(files.Of(OutputFormat::kSami), baseName);
@@ -40,21 +41,27 @@ class OutputSet : public ScreenSink {
       webVtt_.emplace(files.Of(OutputFormat::kWebVtt), encoding, notices_);
       textWriters_.push_back(&*webVtt_);
     }
+    if (choice.Has(OutputFormat::kAssKaraoke)) {
+      karaoke_.emplace(files.Of(OutputFormat::kAssKaraoke), encoding, notices_,
+                       ReadTemplateStyle(kTemplatePath), caption, entries);
+    }
   }
 
   void Start(const ColourTable& table) override {
     if (sami_) sami_->Start(table);
     for (TimedTextWriter* writer : textWriters_) writer->Start(table);
+    if (karaoke_) karaoke_->Start(table);
   }
 
   void ShowScreen(const Screen& screen) override {
     if (sami_) sami_->ShowScreen(screen);
+    if (karaoke_) karaoke_->ShowScreen(screen);
     ShowInTextFormats(screen, encoding_);
   }
 
   void ReachIntroPoint() override {
     if (sami_) sami_->ReachIntroPoint();
-    if (textWriters_.empty()) return;
+    if (textWriters_.empty() && !karaoke_) return;
     TextFile introFile;
     AssignPath(introFile, IntroPath(baseName_).view());
     OpenRead(introFile);
@@ -87,6 +94,7 @@ class OutputSet : public ScreenSink {
   void Finish() {
     if (sami_) sami_->Finish();
     for (TimedTextWriter* writer : textWriters_) writer->Finish();
+    if (karaoke_) karaoke_->Finish();
   }
 
   // What the formats but SAMI left out, once each.
@@ -110,15 +118,19 @@ class OutputSet : public ScreenSink {
   }
 
  private:
-  // The screen's rows are walked once, for every text format.
+  // The screen's rows are walked once, for every text format (and, for an
+  // intro screen, the \kf karaoke: its lines are walked apart).
   void ShowInTextFormats(const Screen& screen, TextEncoding encoding) {
-    if (textWriters_.empty()) return;
+    const bool karaokeIntro = karaoke_ && screen.kind == ScreenKind::kIntro;
+    if (textWriters_.empty() && !karaokeIntro) return;
     if (screen.upper != nullptr) upper_.Record(*screen.upper, encoding, notices_);
     if (screen.lower != nullptr) lower_.Record(*screen.lower, encoding, notices_);
+    const RecordedRow* upper = screen.upper != nullptr ? &upper_ : nullptr;
+    const RecordedRow* lower = screen.lower != nullptr ? &lower_ : nullptr;
     for (TimedTextWriter* writer : textWriters_) {
-      writer->ShowRecordedScreen(screen.time, screen.upper != nullptr ? &upper_ : nullptr,
-                                 screen.lower != nullptr ? &lower_ : nullptr);
+      writer->ShowRecordedScreen(screen.time, upper, lower);
     }
+    if (karaokeIntro) karaoke_->ShowIntroScreen(screen.time, upper, lower);
   }
 
   const BoundedString<255>& baseName_;
@@ -131,6 +143,7 @@ class OutputSet : public ScreenSink {
   std::optional<AssWriter> ass_;
   std::optional<SubRipWriter> subRip_;
   std::optional<WebVttWriter> webVtt_;
+  std::optional<KaraokeAssWriter> karaoke_;
   std::vector<TimedTextWriter*> textWriters_;
 };
 
@@ -142,7 +155,7 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   const TextEncoding encoding = caption.colourMarker == kColourMarkerUtf8
                                     ? TextEncoding::kUtf8
                                     : TextEncoding::kWindows1252;
-  OutputSet set(outputs, baseName, encoding);
+  OutputSet set(outputs, baseName, encoding, caption, firstEntry);
   KaraokeOptions options;
   options.clearAfter = outputs.choice.clearAfter;
   options.timingFile = timingFile;

@@ -145,7 +145,9 @@ void AppendKaraokeEvent(const KaraokeRowLine& line, std::string& out) {
       Centiseconds(karaoke ? std::min(line.appear, line.syllables.front().start) : line.appear);
   const std::int64_t end = std::max(Centiseconds(line.clear), start);
   if (!karaoke && end == start) return;
-  out += "Dialogue: 0,";
+  out += "Dialogue: ";
+  out += std::to_string(line.layer);
+  out += ',';
   AppendClockTime(out, start, 1, '.', 2);
   out += ',';
   AppendClockTime(out, end, 1, '.', 2);

@@ -52,6 +52,9 @@ struct KaraokeRowLine {
   std::int32_t clear = 0;
   std::vector<KaraokePiece> lead;  // before the first syllable
   std::vector<KaraokeSyllable> syllables;
+  // Events of one layer only push each other aside when they meet on
+  // screen.
+  int layer = 0;
 };
 
 // The script's head, from its UTF-8 mark up to the [Events] section's

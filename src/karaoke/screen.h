@@ -28,6 +28,10 @@ struct Screen {
   // only during the call that hands the screen over.
   const RunRow* upper = nullptr;
   const RunRow* lower = nullptr;
+  // The caption lines the rows show, numbered from 0 in the caption text's
+  // order; -1 for an empty row and for an intro screen's rows.
+  std::int32_t upperLine = -1;
+  std::int32_t lowerLine = -1;
 };
 
 // Where the generator hands what it makes, in order. Nothing is kept: each

@@ -56,6 +56,8 @@ struct ScreenGenerator {
   std::int32_t pauseThreshold = 0;
   CaptionLine currentLine;
   CaptionLine nextLine;
+  // currentLine's number, from 0.
+  std::int32_t lineIndex = 0;
   bool topRowCurrent = true;
   bool introPending = false;
   FrameTable entryCursor = nullptr;
@@ -105,13 +107,19 @@ void Show(ScreenGenerator& g, std::int32_t time, ScreenKind kind,
   Screen screen;
   screen.time = time;
   screen.kind = kind;
+  // A row shows currentLine or, previewed, nextLine.
+  auto number = [&g](const Row& row) {
+    return row.line == &g.currentLine ? g.lineIndex : g.lineIndex + 1;
+  };
   if (upper != nullptr) {
     RenderRow(g, *upper, g.upperRow);
     screen.upper = &g.upperRow;
+    screen.upperLine = number(*upper);
   }
   if (lower != nullptr) {
     RenderRow(g, *lower, g.lowerRow);
     screen.lower = &g.lowerRow;
+    screen.lowerLine = number(*lower);
   }
   g.sink.ShowScreen(screen);
 }
@@ -367,6 +375,7 @@ void GenerateScreens(CaptionText& caption, FrameTable firstEntry,
     if (g.nextLine.introBefore) g.introPending = true;
     ShowCaptionLine(g);
     g.currentLine = g.nextLine;
+    ++g.lineIndex;
   }
   ShowLastCaptionLine(g, options);
 }

@@ -1,0 +1,157 @@
+#include "formats/karaoke_ass_writer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "textio/program_stop.h"
+
+namespace {
+
+// 99:59:59.99: the last line stays to the end of the video, as in the
+// screens' formats.
+constexpr std::int32_t kFarEnd = 359999990;
+
+// An intro row's runs as pieces, each in its one colour.
+class IntroPieces : public RowVisitor {
+ public:
+  explicit IntroPieces(std::vector<KaraokePiece>& pieces) : pieces_(pieces) {}
+
+  void BeginRun(std::string_view colour) override {
+    pieces_.push_back({"", std::string(colour), std::string(colour), std::string(colour), {}});
+  }
+  void Character(std::string_view utf8, bool) override { Last().text += utf8; }
+  void Text(std::string_view plain) override { Last().text += plain; }
+  void Style(TextStyle style, bool on) override {
+    if (!Last().text.empty()) pieces_.push_back({"", Last().unsung, Last().unsung, Last().unsung, {}});
+    Last().styles.emplace_back(style, on);
+  }
+
+ private:
+  KaraokePiece& Last() {
+    if (pieces_.empty()) pieces_.emplace_back();
+    return pieces_.back();
+  }
+  std::vector<KaraokePiece>& pieces_;
+};
+
+}  // namespace
+
+KaraokeAssWriter::KaraokeAssWriter(TextFile& output, TextEncoding encoding,
+                                   MarkupNotices& notices, TemplateStyle style,
+                                   const CaptionText& caption, FrameTable entries)
+    : output_(output),
+      encoding_(encoding),
+      notices_(notices),
+      style_(std::move(style)),
+      caption_(caption),
+      entries_(entries) {}
+
+void KaraokeAssWriter::Start(const ColourTable& table) {
+  table_ = table;
+  FindColour(table, BoundedString<255>("c1"), currentColour_);
+  // Each line's entries, as the generator takes them: one per mark.
+  CaptionReader reader(caption_);
+  CaptionLine line;
+  FrameTable entry = entries_;
+  while (ReadCaptionLine(reader, line)) {
+    lines_.push_back({line.text, line.markCount, entry});
+    for (std::int16_t k = 0; k < line.markCount && entry != nullptr; ++k) entry = entry->next;
+  }
+  spare_ = entry;
+  WriteText(output_, KaraokeAssHeader(style_));
+  CheckIo();
+}
+
+std::int32_t KaraokeAssWriter::ScreenTime(std::int32_t time) {
+  // A screen timed before the one before it (an intro block) starts with it.
+  lastTime_ = std::max(lastTime_, time);
+  return lastTime_;
+}
+
+void KaraokeAssWriter::ShowScreen(const Screen& screen) {
+  const std::int32_t time = ScreenTime(screen.time);
+  ShowOnRow(0, time, screen.upper != nullptr ? screen.upperLine : -1);
+  ShowOnRow(1, time, screen.lower != nullptr ? screen.lowerLine : -1);
+}
+
+void KaraokeAssWriter::ShowIntroScreen(std::int32_t time, const RecordedRow* upper,
+                                       const RecordedRow* lower) {
+  time = ScreenTime(time);
+  const RecordedRow* rows[2] = {upper, lower};
+  for (int r = 0; r < 2; ++r) {
+    ShowOnRow(r, time, -1);
+    if (rows[r] != nullptr) OpenIntroEvent(r, time, *rows[r]);
+  }
+}
+
+void KaraokeAssWriter::ShowOnRow(int r, std::int32_t time, std::int32_t shown) {
+  if (shown == shown_[r] && shown >= 0) return;
+  if (shown_[r] != -1) {
+    Event& event = events_[event_[r]];
+    event.line.clear = time;
+    event.open = false;
+  }
+  shown_[r] = -1;
+  if (shown >= 0 && static_cast<std::size_t>(shown) < lines_.size()) OpenLineEvent(r, time, shown);
+}
+
+void KaraokeAssWriter::OpenLineEvent(int r, std::int32_t time, std::int32_t index) {
+  // The lines are cut in order, so that persistent switches hold as the
+  // caption text has them.
+  while (pieces_.size() <= static_cast<std::size_t>(index)) {
+    const Line& line = lines_[pieces_.size()];
+    pieces_.push_back(CutLinePieces(line.text, line.markCount, caption_.colourMarker, table_,
+                                    currentColour_, encoding_, notices_));
+  }
+  const Line& line = lines_[static_cast<std::size_t>(index)];
+  Event event;
+  event.line.lowerRow = r == 1;
+  event.line.appear = time;
+  event.line.lead = pieces_[static_cast<std::size_t>(index)].lead;
+  FrameTable entry = line.firstEntry;
+  for (const std::vector<KaraokePiece>& syllable : pieces_[static_cast<std::size_t>(index)].syllables) {
+    if (entry == nullptr) break;
+    event.line.syllables.push_back({entry->item->start, entry->item->finish, syllable});
+    entry = entry->next;
+  }
+  shown_[r] = index;
+  event_[r] = events_.size();
+  events_.push_back(std::move(event));
+}
+
+void KaraokeAssWriter::OpenIntroEvent(int r, std::int32_t time, const RecordedRow& row) {
+  Event event;
+  event.line.lowerRow = r == 1;
+  event.line.appear = time;
+  IntroPieces pieces(event.line.lead);
+  row.Replay(pieces);
+  shown_[r] = -2 - introCount_++;
+  event_[r] = events_.size();
+  events_.push_back(std::move(event));
+}
+
+void KaraokeAssWriter::Finish() {
+  for (Event& event : events_) {
+    if (event.open) event.line.clear = kFarEnd;
+  }
+  if (spare_ != nullptr) {
+    Event event;
+    event.line.layer = 1;
+    event.line.appear = spare_->item->start;
+    for (FrameTable entry = spare_; entry != nullptr; entry = entry->next) {
+      event.line.syllables.push_back({entry->item->start, entry->item->finish, {}});
+      event.line.clear = entry->item->finish;
+    }
+    events_.push_back(std::move(event));
+  }
+  std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
+    return a.line.appear < b.line.appear;
+  });
+  std::string out;
+  for (const Event& event : events_) {
+    out.clear();
+    AppendKaraokeEvent(event.line, out);
+    WriteText(output_, out);
+    CheckIo();
+  }
+}

@@ -1,0 +1,79 @@
+#ifndef VORNA_FORMATS_KARAOKE_ASS_WRITER_H_
+#define VORNA_FORMATS_KARAOKE_ASS_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "caption/caption_text.h"
+#include "formats/karaoke_ass.h"
+#include "formats/karaoke_pieces.h"
+#include "formats/row_text.h"
+#include "formats/template_style.h"
+#include "karaoke/screen.h"
+#include "textio/text_file.h"
+#include "timing/frame_table.h"
+
+// The \kf form of the karaoke (.k.ass), made from the screens: a caption
+// line's event on a row lasts from the first screen that shows it there to
+// the first that shows something else there; its syllables are the frame
+// table's entries for its marks. An intro screen's rows are events of
+// their own, to the next screen. The entries left over after the last
+// line's are written last, as one event of syllables without text on the
+// upper row's style and a layer of its own (they show nothing, and push no
+// row aside), so that the file read back as the timing gives the same
+// table.
+class KaraokeAssWriter : public ScreenSink {
+ public:
+  // output is open for writing; it, notices, caption and the table outlive
+  // the writer. REQUIRES: the caption lines' beginning was set.
+  KaraokeAssWriter(TextFile& output, TextEncoding encoding, MarkupNotices& notices,
+                   TemplateStyle style, const CaptionText& caption, FrameTable entries);
+
+  void Start(const ColourTable& table) override;
+  void ShowScreen(const Screen& screen) override;
+  void ReachIntroPoint() override {}
+  // An intro screen, its rows walked already (null for an empty row).
+  void ShowIntroScreen(std::int32_t time, const RecordedRow* upper, const RecordedRow* lower);
+  // After the last screen: writes every event.
+  void Finish();
+
+ private:
+  struct Line {
+    std::string_view text;
+    std::int16_t markCount = 0;
+    FrameTable firstEntry = nullptr;
+  };
+  struct Event {
+    KaraokeRowLine line;
+    bool open = true;
+  };
+
+  // Row r (0 upper, 1 lower) shows what is numbered shown from time on
+  // (-1: nothing); the event it showed before ends there.
+  void ShowOnRow(int r, std::int32_t time, std::int32_t shown);
+  void OpenLineEvent(int r, std::int32_t time, std::int32_t index);
+  void OpenIntroEvent(int r, std::int32_t time, const RecordedRow& row);
+  std::int32_t ScreenTime(std::int32_t time);
+
+  TextFile& output_;
+  TextEncoding encoding_;
+  MarkupNotices& notices_;
+  TemplateStyle style_;
+  const CaptionText& caption_;
+  FrameTable entries_;
+  ColourTable table_ = nullptr;
+  ColourEntry currentColour_;
+  std::vector<Line> lines_;
+  std::vector<LinePieces> pieces_;  // the lines cut so far, in order
+  FrameTable spare_ = nullptr;      // the entries after the last line's
+  std::vector<Event> events_;
+  // Per row: the number of what it shows (an intro row: below -1), and the
+  // event showing it.
+  std::int32_t shown_[2] = {-1, -1};
+  std::size_t event_[2] = {0, 0};
+  std::int32_t introCount_ = 0;
+  std::int32_t lastTime_ = 0;
+};
+
+#endif  // VORNA_FORMATS_KARAOKE_ASS_WRITER_H_
