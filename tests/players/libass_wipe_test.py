@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """libass, through FFmpeg's subtitles filter over a black video, draws the
-\\kf karaoke of a .k.ass file as a wipe: the song is the sample with its
-frames doubled (syllables of 640 ms, gaps of 160 ms), written by the
-program with --format smi,ass-k. For syllables spread over the song, on
+\\kf karaoke of a .k.ass file as a wipe (the song of long syllables that
+make_song.py writes as wipe.k.ass). For syllables spread over the song, on
 both rows and in the colours of every switch, the columns that hold the
 syllable (those unsung 20 ms before its start and sung 20 ms after its
 end) show in the middle of its time the fill colour on a left part and
@@ -11,12 +10,13 @@ its start it is all unsung, after its end all sung; no row moves from one
 frame to the next. FFmpeg reads the file with no warning, and draws it
 with none.
 
-    libass_wipe_test.py --program PROGRAM --source SOURCE_DIR [--keep DIR]
+    libass_wipe_test.py --kass SONG.k.ass [--keep DIR]
 """
 
 import argparse
 import os
 import re
+import shutil
 
 import libass_test
 import player_support as ps
@@ -26,23 +26,6 @@ CHOSEN = 12         # syllables checked, spread over the song
 SHORTEST = 400      # ms: a syllable shorter than this is not checked
 SHARE = 0.9         # of a syllable's columns in one colour before and after
 PART = 0.2          # of its columns, at least, in each colour at its middle
-
-
-def make_song(program, source, folder):
-    work = os.path.join(folder, "work")
-    ps.run(["bash", os.path.join(source, "scripts", "copy-sample"), work], 60, check=True)
-    frames = os.path.join(work, "entree", "demo.frm")
-    with open(frames) as f:
-        pairs = [line.split()[:2] for line in f if line.strip()]
-    with open(frames, "w") as f:
-        f.writelines("%d %d\n" % (int(a) * 2, int(b) * 2) for a, b in pairs)
-    run = ps.run([os.path.abspath(program), "--format", "smi,ass-k", "--clear-after", "1500",
-                  "demo"], 60, cwd=work, stdin=open(os.devnull))
-    if run.returncode != 0:
-        raise ps.Failure("the program ended with %d:\n%s%s"
-                         % (run.returncode, run.stdout.decode(errors="replace"),
-                            run.stderr.decode(errors="replace")))
-    return os.path.join(work, "sortie", "demo.k.ass")
 
 
 def bgr(tag):
@@ -61,9 +44,9 @@ def syllables(path):
             fields = line.rstrip("\r\n").split(",", 9)
             at = libass_test._ass_ms(fields[1])
             row = 0 if fields[3] == "Upper" else 1
-            for tag, duration, block in re.findall(r"\{\\(kf|k)(\d+)([^}]*)\}", fields[9]):
+            for tag, duration, block in re.findall(r"\{\\(kf|ko|K|k)(\d+)([^}]*)\}", fields[9]):
                 end = at + int(duration) * 10
-                if tag == "kf":
+                if tag != "k":
                     colours = re.match(r"\\1c(&H[0-9A-F]{6}&)\\2c(&H[0-9A-F]{6}&)"
                                        r"\\t\(\d+,\d+,\\1c(&H[0-9A-F]{6}&)\)", block)
                     if colours:
@@ -81,11 +64,13 @@ def columns(runs, x0, x1):
     return [named[x] for x in sorted(named)]
 
 
-def row_of(rows, row, shown_rows):
-    """The band and runs of the display's row (0 upper, 1 lower)."""
-    if len(rows) != shown_rows:
-        return None
-    return rows[row if shown_rows == 2 else 0]
+def row_of(rows, row):
+    """The band and runs of the display's row (0 upper, 1 lower): of two
+    bands the one in its place, of one band that band (the rows' places are
+    checked apart)."""
+    if len(rows) == 2:
+        return rows[row]
+    return rows[0] if len(rows) == 1 else None
 
 
 def check(path, keep=None):
@@ -119,9 +104,8 @@ def check(path, keep=None):
                 places.check(band_index if len(rows) == 2 else row, band, t)
             seen.append(rows)
         # The syllable's columns: unsung before, sung after.
-        shown = min(len(rows) for rows in seen)
-        picked = [row_of(rows, row, shown) for rows in seen]
-        if None in picked or not shown:
+        picked = [row_of(rows, row) for rows in seen]
+        if None in picked:
             raise ps.Failure("at %d ms the rows are %s, %s and %s" % (
                 start, ps.describe(seen[0]), ps.describe(seen[1]), ps.describe(seen[2])))
         before_cols = {}
@@ -163,13 +147,13 @@ def _runs_text(cols):
 
 def test():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--source", required=True)
+    parser.add_argument("--kass", required=True)
     parser.add_argument("--keep", help="a folder to write the frames to, as PNG")
     args = parser.parse_args()
     ps.require_tools("ffmpeg", "ffprobe")
     with ps.temporary_folder("wipe") as folder:
-        path = make_song(args.program, args.source, folder)
+        path = os.path.join(folder, "song.k.ass")
+        shutil.copy(args.kass, path)
         print("%d syllables checked" % check(path, args.keep))
 
 
