@@ -198,7 +198,8 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
 }
 
 std::string_view UsageText() {
-  return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]
+  return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]
+                         [--timing frm|labels|ass] [NAME]
        vornakelthimbrule --help | --version
 
 Writes the karaoke caption file sortie/NAME.smi (SAMI), and on request the
@@ -213,9 +214,11 @@ file, all found in the current folder:
   entree/NAME.labels.txt
                      read in place of a missing frame list: an Audacity
                      label track, one label per syllable, times in seconds
+  entree/NAME.ass    read when neither exists: Aegisub's karaoke timing,
+                     one \k tag per syllable
   entree/NAME.int    optional: mark-up inserted at intro points
-  sortie/            where NAME.smi (and .ass, .srt, .vtt, .labels.txt) is
-                     written
+  sortie/            where NAME.smi (and .ass, .srt, .vtt, .k.ass,
+                     .labels.txt) is written
 
 The program talks in French on the console. Its first question asks for
 NAME, the base name of the song's files without extension; a NAME given
@@ -230,18 +233,25 @@ Arguments:
                 that starts with '-'
   --rate FPS    the video's frame rate when the caption text gives none
                 (25, 29.97 or 29,97)
+  --timing frm|labels|ass
+                read the times from entree/NAME.frm, .labels.txt or .ass
+                only; without it, the first of them that exists
   -f, --format LIST
                 the files to write, a comma-separated list of
                   smi  SAMI, sortie/NAME.smi (the default)
                   ass  Advanced SubStation Alpha, sortie/NAME.ass
                   srt  SubRip, sortie/NAME.srt
                   vtt  WebVTT, sortie/NAME.vtt
+                  ass-k
+                       the karaoke as ASS with a \kf tag per syllable (a
+                       fill that sweeps each one, in libass; retimed in
+                       Aegisub), sortie/NAME.k.ass
                   labels
                        the song's timing as an Audacity label track,
                        sortie/NAME.labels.txt (File > Import > Labels)
-                or all of them; the caption files show the same screens at
-                the same times, and all are put in place together once
-                every one is complete
+                or all of them but ass-k; the caption files show the same
+                screens at the same times, and all are put in place
+                together once every one is complete
   --clear-after MS
                 clear the display MS milliseconds (0 to 86400000) after the
                 last syllable ends, in every file; without it the last
