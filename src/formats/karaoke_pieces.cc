@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 #include "caption/caption_text.h"
@@ -136,9 +135,12 @@ LinePieces CutLinePieces(std::string_view line, std::int16_t markCount,
     segment.colours.sung = ColourAt(sung, at);
     segment.colours.singing =
         segment.part == 0 ? segment.colours.sung : ColourAt(singing[segment.part - 1], at);
-    char number[8];
-    std::snprintf(number, sizeof number, "%06zX", segments.size());
-    numbered.runs.push_back({at, ColourValue(std::string_view(number))});
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char number[6];
+    for (int d = 5, n = static_cast<int>(segments.size()); d >= 0; --d, n >>= 4) {
+      number[d] = kHex[n & 0xF];
+    }
+    numbered.runs.push_back({at, ColourValue(std::string_view(number, sizeof number))});
     segments.push_back(segment);
   }
   PieceCollector collector(segments, pieces);
