@@ -38,6 +38,7 @@ std::string_view Trim(std::string_view text) {
 // Where the fields an event needs stand among its comma-separated fields.
 struct EventFormat {
   std::size_t count = 10;
+  std::size_t layer = 0;
   std::size_t start = 1;
   std::size_t end = 2;
   std::size_t style = 3;
@@ -46,12 +47,13 @@ struct EventFormat {
 constexpr std::size_t kNoField = std::numeric_limits<std::size_t>::max();
 
 bool ParseFormat(std::string_view names, EventFormat& format) {
-  format = EventFormat{0, kNoField, kNoField, kNoField, kNoField};
+  format = EventFormat{0, kNoField, kNoField, kNoField, kNoField, kNoField};
   for (std::size_t at = 0;; ++format.count) {
     const std::size_t comma = names.find(',', at);
     const std::string_view name = Trim(names.substr(at, comma - at));
-    for (auto [field, wanted] : {std::pair{&format.start, "start"}, {&format.end, "end"},
-                                 {&format.style, "style"}, {&format.text, "text"}}) {
+    for (auto [field, wanted] : {std::pair{&format.layer, "layer"}, {&format.start, "start"},
+                                 {&format.end, "end"}, {&format.style, "style"},
+                                 {&format.text, "text"}}) {
       if (EqualsNoCase(name, wanted)) *field = format.count;
     }
     if (comma == std::string_view::npos) break;
@@ -113,6 +115,7 @@ struct DraftEvent {
   std::int64_t start = 0;
   std::int64_t end = 0;
   std::int64_t line = 0;
+  std::string_view layer;
   std::string_view style;
   std::size_t firstSyllable = 0;
   std::size_t syllableEnd = 0;
@@ -247,6 +250,7 @@ AssFault ReadEvent(std::string_view fields, const EventFormat& format, DraftEven
     if (!ParseAssTime(values[format.end], event.end)) return AssFault::kBadTime;
   }
   if (format.style != kNoField) event.style = Trim(values[format.style]);
+  if (format.layer != kNoField) event.layer = Trim(values[format.layer]);
   token = values[format.text];
   return AssFault::kNone;
 }
@@ -280,11 +284,16 @@ void NoteEventOrder(const std::vector<DraftEvent>& events, const std::vector<std
       latest = &event;
     }
   }
-  std::unordered_map<std::string_view, const DraftEvent*> lastOfStyle;
+  // A row is a style on one layer: events of two layers never push each
+  // other aside.
+  std::unordered_map<std::string, const DraftEvent*> lastOfRow;
   for (std::size_t index : order) {
     const DraftEvent& event = events[index];
     if (event.firstSyllable == event.syllableEnd) continue;
-    const DraftEvent*& last = lastOfStyle[event.style];
+    std::string row(event.layer);
+    row += '\0';
+    row += event.style;
+    const DraftEvent*& last = lastOfRow[row];
     if (last != nullptr && event.start < last->end && notices.overlapping++ == 0) {
       notices.firstOverlapLine = event.line;
       notices.firstOverlapOther = last->line;

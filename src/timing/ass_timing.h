@@ -54,7 +54,8 @@ struct AssEventNotices {
   std::int64_t firstOutOfOrderLine = 0;
   std::int64_t firstOutOfOrderAbove = 0;
   // Events that start before the end of the event before them (in time
-  // order) of the same style, the same row on screen; the first such pair.
+  // order) of the same style and layer, the same row on screen; the first
+  // such pair.
   std::int64_t overlapping = 0;
   std::int64_t firstOverlapLine = 0;
   std::int64_t firstOverlapOther = 0;

@@ -45,8 +45,10 @@ void ExpectRoundTrip(const WorkFolder& folder, const std::string& name, bool who
   std::filesystem::remove(folder.At("entree/" + name + ".frm"));
   const ProgramRun run = RunProgramIn(folder, "\r\n", {name});
   ASSERT_EQ(run.exitCode, 0) << run.console;
-  // Every syllable's text is the caption text's.
+  // Every syllable's text is the caption text's; the events come in order,
+  // and none overlaps another of its row.
   EXPECT_EQ(run.console.find("a la syllabe"), std::string::npos) << run.console;
+  EXPECT_EQ(run.console.find("commence avant"), std::string::npos) << run.console;
   const std::string back = folder.Read("sortie/" + name + ".smi");
   if (whole) {
     EXPECT_EQ(back, sami);

@@ -159,13 +159,15 @@ TEST(AssTimingTest, EventsOutOfOrderAndOverlapping) {
             "Dialogue: 0,0:00:01.00,0:00:03.00,Top,,0,0,0,,{\\k10}a\n"
             "Dialogue: 0,0:00:02.00,0:00:03.00,Bottom,,0,0,0,,{\\k10}b\n"
             "Dialogue: 0,0:00:02.50,0:00:04.00,Top,,0,0,0,,{\\k10}b\n"
-            "Dialogue: 0,0:00:00.00,0:00:09.00,Top,,0,0,0,,no syllable\n",
+            "Dialogue: 0,0:00:00.00,0:00:09.00,Top,,0,0,0,,no syllable\n"
+            "Dialogue: 1,0:00:02.70,0:00:09.00,Top,,0,0,0,,{\\k10}on a layer of its own\n",
         fault, notices);
   EXPECT_EQ(fault.fault, AssFault::kNone);
-  EXPECT_EQ(notices.outOfOrder, 3);
+  EXPECT_EQ(notices.outOfOrder, 4);
   EXPECT_EQ(notices.firstOutOfOrderLine, 4);
   EXPECT_EQ(notices.firstOutOfOrderAbove, 3);
-  // Rows are styles: the Bottom event overlaps nothing of its own.
+  // Rows are styles on a layer: the Bottom event, and the one on layer 1,
+  // overlap nothing of their own.
   EXPECT_EQ(notices.overlapping, 1);
   EXPECT_EQ(notices.firstOverlapLine, 6);
   EXPECT_EQ(notices.firstOverlapOther, 4);
