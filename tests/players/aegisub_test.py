@@ -28,6 +28,7 @@ import player_support as ps
 
 SCREEN = (1280, 800)
 PROGRAM = "aegisub-3.2"
+TOOLS = (PROGRAM, "Xvfb", "xdotool", "xwininfo", "ffmpeg")
 # Where Aegisub 3.2.2 draws its menu bar's "Automation" under Xvfb (no
 # window manager: its window stands at 0,0).
 AUTOMATION_MENU = (358, 12)
@@ -174,22 +175,18 @@ def caption_marks(txt):
     return counts
 
 
-def test():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--ass", required=True)
-    parser.add_argument("--txt", required=True)
-    parser.add_argument("--shot", required=True, help="where the screenshot is kept")
-    args = parser.parse_args()
-    ps.require_tools(PROGRAM, "Xvfb", "xdotool", "xwininfo", "ffmpeg")
-    expected = caption_marks(args.txt)
+def check(ass_path, txt, shot):
+    """Opens ass_path in Aegisub; returns its events' syllables as the
+    macro counts them, (start ms, with a text, all)."""
+    expected = caption_marks(txt)
     with ps.temporary_folder("aegisub") as folder:
         home = os.path.join(folder, "home")
         autoload = os.path.join(home, ".aegisub", "automation", "autoload")
         os.makedirs(autoload)
         with open(os.path.join(autoload, "vorna_count.lua"), "w") as f:
             f.write(COUNT_MACRO)
-        ass = os.path.join(folder, os.path.basename(args.ass))
-        shutil.copy(args.ass, ass)
+        ass = os.path.join(folder, os.path.basename(ass_path))
+        shutil.copy(ass_path, ass)
         out = os.path.join(folder, "syllables.txt")
         server, display = start_display()
         aegisub = None
@@ -199,12 +196,12 @@ def test():
             aegisub = subprocess.Popen([PROGRAM, ass], env=env, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL, cwd=folder)
             windows = Windows(display)
-            main, dialogs = open_file(windows, ass, aegisub)
-            screenshot(display, args.shot)
+            _, dialogs = open_file(windows, ass, aegisub)
+            screenshot(display, shot)
             if dialogs:
                 raise ps.Failure("Aegisub shows %s opening %s (screenshot: %s)"
-                                 % (", ".join(repr(name) for name, _ in dialogs), args.ass,
-                                    args.shot))
+                                 % (", ".join(repr(name) for name, _ in dialogs), ass_path,
+                                    shot))
             events = run_macro(windows, out)
         finally:
             if aegisub is not None:
@@ -216,8 +213,20 @@ def test():
     if counted != expected:
         raise ps.Failure("Aegisub reads %r syllables with a text per event; the caption lines "
                          "have %r marks" % (counted, expected))
-    print("%d events; syllables per line %r; Aegisub's syllables with the gaps: %r"
-          % (len(events), counted, [all_ for _, _, all_ in sorted(events) if all_]))
+    return events
+
+
+def test():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--ass", required=True)
+    parser.add_argument("--txt", required=True)
+    parser.add_argument("--shot", required=True, help="where the screenshot is kept")
+    args = parser.parse_args()
+    ps.require_tools(*TOOLS)
+    events = sorted(check(args.ass, args.txt, args.shot))
+    print("%d events; syllables with a text per line %r; Aegisub's syllables, gaps "
+          "included: %r" % (len(events), [t for _, t, _ in events if t],
+                            [a for _, _, a in events if a]))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 """Makes the songs the player tests show: the program, run on a fresh copy
 of the sample working folder (examples/), writes demo.smi, .ass, .srt,
 .vtt and .k.ass, the display cleared 1.5 s after the last syllable; they
-are copied to OUT as song.*. Then the sample with its frames doubled
+are copied to OUT as song.*, with the caption text as song.txt. Then the sample with its frames doubled
 (syllables of 640 ms, gaps of 160 ms) and a lead-in of 2 s, so that each
 line is previewed under the one sung and both rows hold lines, for the
 wipe of the .k.ass file: OUT/wipe.smi and OUT/wipe.k.ass.
@@ -32,6 +32,7 @@ def test():
     ps.run(["bash", os.path.join(args.source, "scripts", "copy-sample"), work], 60, check=True)
     run_program(args.program, work, ["--format", "all,ass-k", "--clear-after", "1500"])
     copy_outputs(work, FORMATS, args.out, "song")
+    shutil.copy(os.path.join(work, "entree", "demo.txt"), os.path.join(args.out, "song.txt"))
     shutil.rmtree(work)
 
     ps.run(["bash", os.path.join(args.source, "scripts", "copy-sample"), work], 60, check=True)
