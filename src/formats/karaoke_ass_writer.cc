@@ -90,6 +90,7 @@ void KaraokeAssWriter::ShowOnRow(int r, std::int32_t time, std::int32_t shown) {
     Event& event = events_[event_[r]];
     event.line.clear = time;
     event.open = false;
+    WriteClosedEvents();
   }
   shown_[r] = -1;
   if (shown >= 0 && static_cast<std::size_t>(shown) < lines_.size()) OpenLineEvent(r, time, shown);
@@ -104,16 +105,19 @@ void KaraokeAssWriter::OpenLineEvent(int r, std::int32_t time, std::int32_t inde
                                     currentColour_, encoding_, notices_));
   }
   const Line& line = lines_[static_cast<std::size_t>(index)];
+  // A line shows on one row once: its pieces go to its event.
+  LinePieces& pieces = pieces_[static_cast<std::size_t>(index)];
   Event event;
   event.line.lowerRow = r == 1;
   event.line.appear = time;
-  event.line.lead = pieces_[static_cast<std::size_t>(index)].lead;
+  event.line.lead = std::move(pieces.lead);
   FrameTable entry = line.firstEntry;
-  for (const std::vector<KaraokePiece>& syllable : pieces_[static_cast<std::size_t>(index)].syllables) {
+  for (std::vector<KaraokePiece>& syllable : pieces.syllables) {
     if (entry == nullptr) break;
-    event.line.syllables.push_back({entry->item->start, entry->item->finish, syllable});
+    event.line.syllables.push_back({entry->item->start, entry->item->finish, std::move(syllable)});
     entry = entry->next;
   }
+  pieces = LinePieces();
   shown_[r] = index;
   event_[r] = events_.size();
   events_.push_back(std::move(event));
@@ -131,8 +135,10 @@ void KaraokeAssWriter::OpenIntroEvent(int r, std::int32_t time, const RecordedRo
 }
 
 void KaraokeAssWriter::Finish() {
-  for (Event& event : events_) {
-    if (event.open) event.line.clear = kFarEnd;
+  for (std::size_t e = written_; e < events_.size(); ++e) {
+    if (!events_[e].open) continue;
+    events_[e].line.clear = kFarEnd;
+    events_[e].open = false;
   }
   if (spare_ != nullptr) {
     Event event;
@@ -142,16 +148,22 @@ void KaraokeAssWriter::Finish() {
       event.line.syllables.push_back({entry->item->start, entry->item->finish, {}});
       event.line.clear = entry->item->finish;
     }
+    event.open = false;
     events_.push_back(std::move(event));
   }
-  std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
-    return a.line.appear < b.line.appear;
-  });
+  WriteClosedEvents();
+}
+
+void KaraokeAssWriter::WriteClosedEvents() {
+  // Events begin in the order they are made: written from the first on as
+  // soon as each one ends, they come in the order of their starts, and only
+  // the events still on screen are held.
   std::string out;
-  for (const Event& event : events_) {
+  for (; written_ < events_.size() && !events_[written_].open; ++written_) {
     out.clear();
-    AppendKaraokeEvent(event.line, out);
+    AppendKaraokeEvent(events_[written_].line, out);
     WriteText(output_, out);
     CheckIo();
+    events_[written_].line = KaraokeRowLine();
   }
 }

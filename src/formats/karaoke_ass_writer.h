@@ -55,6 +55,7 @@ class KaraokeAssWriter : public ScreenSink {
   void OpenLineEvent(int r, std::int32_t time, std::int32_t index);
   void OpenIntroEvent(int r, std::int32_t time, const RecordedRow& row);
   std::int32_t ScreenTime(std::int32_t time);
+  void WriteClosedEvents();
 
   TextFile& output_;
   TextEncoding encoding_;
@@ -67,7 +68,8 @@ class KaraokeAssWriter : public ScreenSink {
   std::vector<Line> lines_;
   std::vector<LinePieces> pieces_;  // the lines cut so far, in order
   FrameTable spare_ = nullptr;      // the entries after the last line's
-  std::vector<Event> events_;
+  std::vector<Event> events_;  // those before written_ are in the file
+  std::size_t written_ = 0;
   // Per row: the number of what it shows (an intro row: below -1), and the
   // event showing it.
   std::int32_t shown_[2] = {-1, -1};
