@@ -8,6 +8,7 @@
 #include "textio/error_numbers.h"
 #include "textio/text_bytes.h"
 #include "textio/text_file.h"
+#include "timing/timing_source.h"
 
 namespace {
 
@@ -243,36 +244,64 @@ void QuoteTimingFile(LineText& text, const StopContext& c) {
   }
 }
 
+// The words for the entries of each timing file.
+struct TimingWords {
+  std::string_view none;          // " ne contient aucun label"
+  std::string_view placeOne;      // advice when there is none
+  std::string_view noMore;        // " n'a plus de label : "
+  std::string_view entriesFor;    // " labels pour "
+  std::string_view addMissing;    // "ajoutez les labels qui manquent au fichier "
+  std::string_view oneMore;       // ") n'a pas de syllabe : il faut un label de plus"
+  std::string_view theOne;        // " le label qui dit quand elle apparait"
+};
+
+constexpr TimingWords kFrameListWords = {
+    " ne contient aucune paire de numeros de frame",
+    "ecrivez une paire par syllabe : sa premiere et sa derniere frame",
+    " n'a plus de paire : ", " paires pour ", "ajoutez les paires qui manquent au fichier ",
+    ") n'a pas de syllabe : il faut une paire de plus", " la paire qui dit quand elle apparait"};
+constexpr TimingWords kLabelWords = {
+    " ne contient aucun label", "placez un label par syllabe : son debut et sa fin",
+    " n'a plus de label : ", " labels pour ", "ajoutez les labels qui manquent au fichier ",
+    ") n'a pas de syllabe : il faut un label de plus", " le label qui dit quand elle apparait"};
+constexpr TimingWords kAssWords = {
+    " ne contient aucune syllabe \\k",
+    "minutez une syllabe par & dans le mode karaoke d'Aegisub",
+    " n'a plus de syllabe dans l'ASS : ", " syllabes pour ",
+    "ajoutez les syllabes qui manquent au fichier ",
+    ") n'a pas de syllabe : il faut une syllabe \\k de plus",
+    " la syllabe qui dit quand elle apparait"};
+
+// The timing file is named by its extension: the frame list (no other
+// file), a label track, or an ASS file.
+const TimingWords& WordsFor(const StopContext& c) {
+  if (c.other.empty()) return kFrameListWords;
+  return c.other.view().ends_with(EntryOf(TimingSource::kAss).extension) ? kAssWords
+                                                                         : kLabelWords;
+}
+
 void ExplainFrameTableLimits(LineText& text, const StopContext& c) {
-  const bool labels = !c.other.empty();
+  const TimingWords& words = WordsFor(c);
   switch (c.limit) {
     case FrameTableLimit::kAtLeastOne:
       text << kFirst << "le fichier ";
       QuoteTimingFile(text, c);
-      text << (labels ? " ne contient aucun label" : " ne contient aucune paire de numeros de frame")
-           << kNext
-           << (labels ? "placez un label par syllabe : son debut et sa fin"
-                      : "ecrivez une paire par syllabe : sa premiere et sa derniere frame");
+      text << words.none << kNext << words.placeOne;
       return;
     case FrameTableLimit::kOnePerMark:
       text << kFirst << "la ligne " << c.captionLine << " du fichier ";
-      text.Quoted(c.file) << (labels ? " n'a plus de label : " : " n'a plus de paire : ")
-                          << c.entries << (labels ? " labels pour " : " paires pour ")
-                          << c.marks << " marques &";
-      text << kNext << (labels ? "ajoutez les labels qui manquent au fichier "
-                               : "ajoutez les paires qui manquent au fichier ");
+      text.Quoted(c.file) << words.noMore << c.entries << words.entriesFor << c.marks
+                          << " marques &";
+      text << kNext << words.addMissing;
       QuoteTimingFile(text, c);
       text << ", ou retirez les marques & en trop";
       return;
     case FrameTableLimit::kOneAfterLastLine:
       text << kFirst << "la derniere ligne (ligne " << c.captionLine << " du fichier ";
-      text.Quoted(c.file) << (labels ? ") n'a pas de syllabe : il faut un label de plus"
-                                     : ") n'a pas de syllabe : il faut une paire de plus");
+      text.Quoted(c.file) << words.oneMore;
       text << kNext << "ajoutez au fichier ";
       QuoteTimingFile(text, c);
-      text << (labels ? " le label qui dit quand elle apparait"
-                      : " la paire qui dit quand elle apparait")
-           << ", ou marquez-y une syllabe avec &";
+      text << words.theOne << ", ou marquez-y une syllabe avec &";
       return;
   }
 }

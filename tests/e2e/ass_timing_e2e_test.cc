@@ -180,7 +180,9 @@ TEST(AssTimingE2eTest, BadFilesStopAsABadFrameListDoes) {
   } cases[] = {
       {"too few syllables", kAssHead + event + "{\\k40}Sing {\\k4}{\\kf36}a\r\n", 1,
        " ** Erreur : pas assez d'entrees dans le fichier \"entree/k.ass\"",
-       " ** la ligne 2 du fichier \"entree/k.txt\" n'a plus de label : 2 labels pour 5 marques &"},
+       " ** la ligne 2 du fichier \"entree/k.txt\" n'a plus de syllabe dans l'ASS : 2 syllabes "
+       "pour 5 marques &"},
+
       {"a tag that is no number", kAssHead + event + "{\\k40}Sing {\\kf3x}a\r\n", 106,
        "Runtime error 106",
        " ** ligne 10 du fichier \"entree/k.ass\" : \"\\kf3x\" : il faut une duree en centiemes "
