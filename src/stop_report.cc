@@ -313,13 +313,19 @@ void ExplainHandledStop(LineText& text, const ProgramStop& stop) {
     case StopKind::kCaptionTextMissing:
       text << kFirst << "le fichier ";
       text.Quoted(c.file) << " est introuvable";
-      text << kNext
-           << (stop.kind == StopKind::kFrameListMissing
-                   ? "il faut, a cote du fichier \".txt\", la liste des frames "
-                     "(une paire de numeros par syllabe) ou une piste de labels "
-                     "\".labels.txt\""
-                   : "verifiez le nom : le programme cherche entree/NOM.txt dans "
-                     "le dossier ou il est lance");
+      text << kNext;
+      if (stop.kind == StopKind::kCaptionTextMissing) {
+        text << "verifiez le nom : le programme cherche entree/NOM.txt dans "
+                "le dossier ou il est lance";
+      } else if (c.file.view().ends_with(EntryOf(TimingSource::kAss).extension)) {
+        // The one --timing ass asks for.
+        text << "enregistrez le minutage du mode karaoke d'Aegisub a cote du fichier "
+                "\".txt\", sous le meme nom";
+      } else {
+        text << "il faut, a cote du fichier \".txt\", la liste des frames "
+                "(une paire de numeros par syllabe) ou une piste de labels "
+                "\".labels.txt\"";
+      }
       return;
     case StopKind::kUnknownColour:
       text << kFirst;

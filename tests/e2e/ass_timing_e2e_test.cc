@@ -108,8 +108,9 @@ TEST(AssTimingE2eTest, TheTimingChosen) {
   std::filesystem::remove(folder.At("entree/k.ass"));
   ProgramRun run = RunProgramIn(folder, "", {"--timing", "ass", "k"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')),
-            " ** le fichier \"entree/k.ass\" est introuvable");
+  EXPECT_EQ(run.errors, " ** le fichier \"entree/k.ass\" est introuvable\n"
+                        "    enregistrez le minutage du mode karaoke d'Aegisub a cote du "
+                        "fichier \".txt\", sous le meme nom\n");
   run = RunProgramIn(folder, "", {"--timing", "aegisub", "k"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')),
