@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "textio/program_stop.h"
 
 namespace {
 
@@ -36,30 +35,26 @@ class IntroPieces : public RowVisitor {
 
 }  // namespace
 
-KaraokeAssWriter::KaraokeAssWriter(TextFile& output, TextEncoding encoding,
+KaraokeAssWriter::KaraokeAssWriter(ByteSink& output, TextEncoding encoding,
                                    MarkupNotices& notices, TemplateStyle style,
-                                   const CaptionText& caption, FrameTable entries)
+                                   const KaraokeSong& song)
     : output_(output),
       encoding_(encoding),
       notices_(notices),
       style_(std::move(style)),
-      caption_(caption),
-      entries_(entries) {}
+      song_(song) {}
 
 void KaraokeAssWriter::Start(const ColourTable& table) {
   table_ = table;
-  FindColour(table, BoundedString<255>("c1"), currentColour_);
-  // Each line's entries, as the generator takes them: one per mark.
-  CaptionReader reader(caption_);
-  CaptionLine line;
-  FrameTable entry = entries_;
-  while (ReadCaptionLine(reader, line)) {
-    lines_.push_back({line.text, line.markCount, entry});
-    for (std::int16_t k = 0; k < line.markCount && entry != nullptr; ++k) entry = entry->next;
+  if (const ColourEntry* first = LookUpColour(table, "c1")) currentColour_ = *first;
+  // Each line's times, as the generator takes them: one per mark.
+  std::size_t time = 0;
+  for (const CaptionLine& line : song_.lines) {
+    firstTime_.push_back(time);
+    time += static_cast<std::size_t>(std::max<std::int16_t>(line.markCount, 0));
   }
-  spare_ = entry;
-  WriteText(output_, KaraokeAssHeader(style_));
-  CheckIo();
+  spare_ = time;
+  output_.Write(KaraokeAssHeader(style_));
 }
 
 std::int32_t KaraokeAssWriter::ScreenTime(std::int32_t time) {
@@ -93,29 +88,30 @@ void KaraokeAssWriter::ShowOnRow(int r, std::int32_t time, std::int32_t shown) {
     WriteClosedEvents();
   }
   shown_[r] = -1;
-  if (shown >= 0 && static_cast<std::size_t>(shown) < lines_.size()) OpenLineEvent(r, time, shown);
+  if (shown >= 0 && static_cast<std::size_t>(shown) < song_.lines.size()) {
+    OpenLineEvent(r, time, shown);
+  }
 }
 
 void KaraokeAssWriter::OpenLineEvent(int r, std::int32_t time, std::int32_t index) {
   // The lines are cut in order, so that persistent switches hold as the
   // caption text has them.
   while (pieces_.size() <= static_cast<std::size_t>(index)) {
-    const Line& line = lines_[pieces_.size()];
-    pieces_.push_back(CutLinePieces(line.text, line.markCount, caption_.colourMarker, table_,
+    const CaptionLine& line = song_.lines[pieces_.size()];
+    pieces_.push_back(CutLinePieces(line.text, line.markCount, song_.colourMarker, table_,
                                     currentColour_, encoding_, notices_));
   }
-  const Line& line = lines_[static_cast<std::size_t>(index)];
   // A line shows on one row once: its pieces go to its event.
   LinePieces& pieces = pieces_[static_cast<std::size_t>(index)];
   Event event;
   event.line.lowerRow = r == 1;
   event.line.appear = time;
   event.line.lead = std::move(pieces.lead);
-  FrameTable entry = line.firstEntry;
+  std::size_t next = firstTime_[static_cast<std::size_t>(index)];
   for (std::vector<KaraokePiece>& syllable : pieces.syllables) {
-    if (entry == nullptr) break;
-    event.line.syllables.push_back({entry->item->start, entry->item->finish, std::move(syllable)});
-    entry = entry->next;
+    if (next >= song_.times.size()) break;
+    const SyllableTime& times = song_.times[next++];
+    event.line.syllables.push_back({times.start, times.finish, std::move(syllable)});
   }
   pieces = LinePieces();
   shown_[r] = index;
@@ -140,13 +136,13 @@ void KaraokeAssWriter::Finish() {
     events_[e].line.clear = kFarEnd;
     events_[e].open = false;
   }
-  if (spare_ != nullptr) {
+  if (spare_ < song_.times.size()) {
     Event event;
     event.line.layer = 1;
-    event.line.appear = spare_->item->start;
-    for (FrameTable entry = spare_; entry != nullptr; entry = entry->next) {
-      event.line.syllables.push_back({entry->item->start, entry->item->finish, {}});
-      event.line.clear = entry->item->finish;
+    event.line.appear = song_.times[spare_].start;
+    for (std::size_t t = spare_; t < song_.times.size(); ++t) {
+      event.line.syllables.push_back({song_.times[t].start, song_.times[t].finish, {}});
+      event.line.clear = song_.times[t].finish;
     }
     event.open = false;
     events_.push_back(std::move(event));
@@ -162,8 +158,7 @@ void KaraokeAssWriter::WriteClosedEvents() {
   for (; written_ < events_.size() && !events_[written_].open; ++written_) {
     out.clear();
     AppendKaraokeEvent(events_[written_].line, out);
-    WriteText(output_, out);
-    CheckIo();
+    output_.Write(out);
     events_[written_].line = KaraokeRowLine();
   }
 }

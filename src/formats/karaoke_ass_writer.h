@@ -5,19 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "caption/caption_text.h"
+#include "formats/byte_sink.h"
 #include "formats/karaoke_ass.h"
 #include "formats/karaoke_pieces.h"
 #include "formats/row_text.h"
 #include "formats/template_style.h"
 #include "karaoke/screen.h"
-#include "textio/text_file.h"
-#include "timing/frame_table.h"
+#include "karaoke/screen_generator.h"
 
 // The \kf form of the karaoke (.k.ass), made from the screens: a caption
 // line's event on a row lasts from the first screen that shows it there to
-// the first that shows something else there; its syllables are the frame
-// table's entries for its marks. An intro screen's rows are events of
+// the first that shows something else there; its syllables are the song's
+// times for its marks. An intro screen's rows are events of
 // their own, to the next screen. The entries left over after the last
 // line's are written last, as one event of syllables without text on the
 // upper row's style and a layer of its own (they show nothing, and push no
@@ -25,10 +24,10 @@
 // table.
 class KaraokeAssWriter : public ScreenSink {
  public:
-  // output is open for writing; it, notices, caption and the table outlive
-  // the writer. REQUIRES: the caption lines' beginning was set.
-  KaraokeAssWriter(TextFile& output, TextEncoding encoding, MarkupNotices& notices,
-                   TemplateStyle style, const CaptionText& caption, FrameTable entries);
+  // output, notices and what song views outlive the writer; song is the
+  // one the screens are made from.
+  KaraokeAssWriter(ByteSink& output, TextEncoding encoding, MarkupNotices& notices,
+                   TemplateStyle style, const KaraokeSong& song);
 
   void Start(const ColourTable& table) override;
   void ShowScreen(const Screen& screen) override;
@@ -39,11 +38,6 @@ class KaraokeAssWriter : public ScreenSink {
   void Finish();
 
  private:
-  struct Line {
-    std::string_view text;
-    std::int16_t markCount = 0;
-    FrameTable firstEntry = nullptr;
-  };
   struct Event {
     KaraokeRowLine line;
     bool open = true;
@@ -57,17 +51,16 @@ class KaraokeAssWriter : public ScreenSink {
   std::int32_t ScreenTime(std::int32_t time);
   void WriteClosedEvents();
 
-  TextFile& output_;
+  ByteSink& output_;
   TextEncoding encoding_;
   MarkupNotices& notices_;
   TemplateStyle style_;
-  const CaptionText& caption_;
-  FrameTable entries_;
+  KaraokeSong song_;
   ColourTable table_ = nullptr;
   ColourEntry currentColour_;
-  std::vector<Line> lines_;
-  std::vector<LinePieces> pieces_;  // the lines cut so far, in order
-  FrameTable spare_ = nullptr;      // the entries after the last line's
+  std::vector<std::size_t> firstTime_;  // per line: the index of its first time
+  std::vector<LinePieces> pieces_;      // the lines cut so far, in order
+  std::size_t spare_ = 0;               // the first time after the last line's
   std::vector<Event> events_;  // those before written_ are in the file
   std::size_t written_ = 0;
   // Per row: the number of what it shows (an intro row: below -1), and the

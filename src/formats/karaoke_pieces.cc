@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "caption/caption_text.h"
-#include "textio/text_bytes.h"
+#include "karaoke/caption_line.h"
 
 namespace {
 
@@ -100,10 +99,11 @@ LinePieces CutLinePieces(std::string_view line, std::int16_t markCount,
   pieces.syllables.resize(static_cast<std::size_t>(std::max<std::int16_t>(markCount, 0)));
   const ColourEntry start = currentColour;
   RunRow plain;
-  WritePlainLine(plain, line, marker, table, currentColour);
+  // The screens met any unknown colour first: here it only stops a rendering.
+  static_cast<void>(WritePlainLine(plain, line, marker, table, currentColour));
   RunRow sung;
   ColourEntry colour = start;
-  WriteSungLine(sung, line, marker, markCount, table, colour);
+  static_cast<void>(WriteSungLine(sung, line, marker, markCount, table, colour));
 
   std::vector<std::size_t> starts = SyllableStarts(line, marker);
   starts.resize(std::min(starts.size(), pieces.syllables.size()));
@@ -114,7 +114,8 @@ LinePieces CutLinePieces(std::string_view line, std::int16_t markCount,
   std::vector<RunRow> singing(starts.size());
   for (std::size_t j = 0; j < starts.size(); ++j) {
     colour = start;
-    WriteSingingLine(singing[j], line, marker, static_cast<std::int16_t>(j + 1), table, colour);
+    static_cast<void>(WriteSingingLine(singing[j], line, marker,
+                                       static_cast<std::int16_t>(j + 1), table, colour));
     const std::size_t end = j + 1 < starts.size() ? starts[j + 1] : plain.text.size();
     AddRunBegins(singing[j], starts[j], end, cuts);
   }

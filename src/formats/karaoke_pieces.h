@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "colour/caption_writers.h"
-#include "colour/colour_table.h"
+#include "karaoke/caption_writers.h"
+#include "karaoke/colour_table.h"
 #include "formats/karaoke_ass.h"
 #include "formats/row_text.h"
 
@@ -23,7 +23,7 @@ struct LinePieces {
 
 // The pieces of line, whose syllable marks number markCount, from the
 // colour in effect (currentColour, which a persistent switch replaces as
-// the writers do). Text is walked as VisitRow walks a row (mark-up to
+// the writers do; a switch to a colour the table lacks changes nothing). Text is walked as VisitRow walks a row (mark-up to
 // styles, other tags left out and noted in notices).
 LinePieces CutLinePieces(std::string_view line, std::int16_t markCount,
                          std::string_view marker, const ColourTable& table,

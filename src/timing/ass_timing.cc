@@ -5,7 +5,10 @@
 #include <limits>
 #include <unordered_map>
 
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/error_numbers.h"
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 #include "timing/label_check.h"
@@ -377,7 +380,7 @@ void ReadAssTiming(TextFile& file, LabelTrack& track, AssEventNotices& notices) 
   CheckIo();
   const AssLineFault fault = ParseAssTiming(data, track, notices);
   if (fault.fault == AssFault::kNone) return;
-  StopContext context;
+  TextStopContext context;
   context.file = file.path.view();
   context.line = fault.line;
   context.token = fault.token.substr(0, kMaxShownTokenBytes);
