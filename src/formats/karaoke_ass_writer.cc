@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-
 namespace {
 
 // 99:59:59.99: the last line stays to the end of the video, as in the
@@ -21,7 +20,10 @@ class IntroPieces : public RowVisitor {
   void Character(std::string_view utf8, bool) override { Last().text += utf8; }
   void Text(std::string_view plain) override { Last().text += plain; }
   void Style(TextStyle style, bool on) override {
-    if (!Last().text.empty()) pieces_.push_back({"", Last().unsung, Last().unsung, Last().unsung, {}});
+    if (!Last().text.empty()) {
+      const std::string colour = Last().unsung;
+      pieces_.push_back({"", colour, colour, colour, {}});
+    }
     Last().styles.emplace_back(style, on);
   }
 

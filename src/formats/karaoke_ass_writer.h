@@ -16,12 +16,11 @@
 // The \kf form of the karaoke (.k.ass), made from the screens: a caption
 // line's event on a row lasts from the first screen that shows it there to
 // the first that shows something else there; its syllables are the song's
-// times for its marks. An intro screen's rows are events of
-// their own, to the next screen. The entries left over after the last
-// line's are written last, as one event of syllables without text on the
-// upper row's style and a layer of its own (they show nothing, and push no
-// row aside), so that the file read back as the timing gives the same
-// table.
+// times for its marks. An intro screen's rows are events of their own, to
+// the next screen. The times left over after the last line's are written
+// last, as one event of syllables without text on the upper row's style
+// and a layer of its own (they show nothing, and push no row aside), so
+// that the file read back as the timing gives the same times.
 class KaraokeAssWriter : public ScreenSink {
  public:
   // output, notices and what song views outlive the writer; song is the
