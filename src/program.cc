@@ -18,6 +18,7 @@
 #include "timing/label_track.h"
 #include "timing/label_writer.h"
 #include "version.h"
+#include "working_folder.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ namespace {
 BoundedString<kMaxPathLength> SourcePath(std::string_view folder,
                              const BoundedString<255>& baseName,
                              std::string_view extension) {
-  static_assert(kMaxPathLength >= 7 + kMaxSongNameLength + 4);
+  static_assert(kMaxPathLength >= 7 + kMaxSongNameBytes + 11);
   BoundedString<kMaxPathLength> path(folder);
   path.Append(baseName.view());
   path.Append(extension);
@@ -47,9 +48,9 @@ unsigned OpenSource(TextFile& file, const BoundedString<kMaxPathLength>& path) {
 void StopIfOutputIsAnInput(const CaptionText& caption, const TextFile& frameFile,
                            const TextFile& outputFile,
                            const BoundedString<255>& baseName) {
-  const std::string_view output = outputFile.path.view();
+  const std::string_view output = outputFile.path().view();
   for (const TextFile* input : {&caption.file, &frameFile}) {
-    if (IsFileAtPath(*input, output)) StopOnOutputIsInput(output, input->path.view());
+    if (IsFileAtPath(*input, output)) StopOnOutputIsInput(output, input->path().view());
   }
   const BoundedString<kMaxPathLength> introPath(IntroPath(baseName).view());
   for (std::string_view input : {introPath.view(), kColourTablePath, kTemplatePath}) {
@@ -91,7 +92,10 @@ struct RunState {
 void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ListInit(run.frameTable);
   if (run.timing == TimingSource::kFrameList) {
-    BuildFrameTable(run.frameFile, run.caption, run.frameTable, givenRate);
+    std::vector<TimingText> texts;
+    BuildFrameTable(run.frameFile, run.caption, run.frameTable, givenRate, &texts);
+    ShowTimingTextNotices(texts, TimingTextSource::kFrameList, run.caption,
+                          run.frameFile.path().view());
     return;
   }
   // The track is needed only until the table holds its times.
@@ -102,15 +106,19 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   } else {
     ReadLabelTrack(run.frameFile, track);
   }
-  BuildFrameTableFromLabels(track, run.frameFile.path.view(), run.caption,
+  BuildFrameTableFromLabels(track, run.frameFile.path().view(), run.caption,
                             run.frameTable, givenRate);
-  ShowLabelTextNotices(track, run.caption, run.frameFile.path.view());
-  ShowAssEventNotices(eventNotices, run.frameFile.path.view());
+  ShowTimingTextNotices(LabelTexts(track),
+                        run.timing == TimingSource::kAss ? TimingTextSource::kAss
+                                                         : TimingTextSource::kLabelTrack,
+                        run.caption, run.frameFile.path().view());
+  ShowAssEventNotices(eventNotices, run.frameFile.path().view());
 }
 
 void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
   ShowBanner();
+  StopIfNoWorkingFolder();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName, options.timing);
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
@@ -118,7 +126,7 @@ void RunPhases(RunState& run, const RunOptions& options) {
   }
   BuildTiming(run, options.rate);
   WriteOutputs(run.caption, run.frameTable, run.baseName,
-               run.timing != TimingSource::kFrameList ? run.frameFile.path.view()
+               run.timing != TimingSource::kFrameList ? run.frameFile.path().view()
                                                       : std::string_view(),
                run.outputs);
   CloseCaptionText(run.caption);
@@ -175,7 +183,8 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("saisir le nom du fichier source (sans extantion) : ");
     ShowPrompt();
     const bool fromCommandLine = givenName.has_value();
-    BoundedString<kMaxKeyboardLine> typed;
+    // A given name may hold more bytes than a keyboard line.
+    BoundedString<kMaxSongNameBytes> typed;
     if (givenName) {
       // The echo of a typed line: its characters, then a line end.
       typed = *givenName;

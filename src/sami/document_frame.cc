@@ -30,8 +30,8 @@ void CopyLines(TextFile& from, TextFile& out, bool skipBlanks) {
 // The template and the intro file are opened after the output; one that
 // has become the output since the source dialogue looked is not copied.
 void StopIfItIsTheOutput(const TextFile& input, const TextFile& out) {
-  if (IsSameFile(input, out) || IsFileAtPath(input, out.path.view())) {
-    StopOnOutputIsInput(out.path.view(), input.path.view());
+  if (IsSameFile(input, out) || IsFileAtPath(input, out.path().view())) {
+    StopOnOutputIsInput(out.path().view(), input.path().view());
   }
 }
 
@@ -59,7 +59,7 @@ void CopyTemplate(TextFile& out) {
   OpenRead(templateFile);
   CheckIo();
   StopIfItIsTheOutput(templateFile, out);
-  StopOnUtf16(templateFile);
+  StopUnlessText(templateFile);
   // A template that begins with the UTF-8 mark gives it to the output, where
   // it tells players the text is UTF-8.
   if (StartMarkOf(templateFile) == FileStartMark::kUtf8) {
@@ -84,7 +84,7 @@ void InsertIntro(TextFile& out, const BoundedString<255>& name) {
   }
   StopIfItIsTheOutput(introFile, out);
   // The intro's own mark, if any, is skipped and never copied.
-  StopOnUtf16(introFile);
+  StopUnlessText(introFile);
   OpenAppend(out);
   CheckIo();
   WriteLineChecked(out, {});

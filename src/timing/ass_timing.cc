@@ -374,14 +374,14 @@ AssLineFault ParseAssTiming(std::string_view data, LabelTrack& track, AssEventNo
 }
 
 void ReadAssTiming(TextFile& file, LabelTrack& track, AssEventNotices& notices) {
-  StopOnUtf16(file);
+  StopUnlessText(file);
   std::string data;
   ReadAllBytes(file, data);
   CheckIo();
   const AssLineFault fault = ParseAssTiming(data, track, notices);
   if (fault.fault == AssFault::kNone) return;
   TextStopContext context;
-  context.file = file.path.view();
+  context.file = file.path().view();
   context.line = fault.line;
   context.token = fault.token.substr(0, kMaxShownTokenBytes);
   context.hasToken = fault.fault != AssFault::kNoEvents;

@@ -106,13 +106,13 @@ LabelLineFault ParseLabelTrack(std::string_view data, std::vector<Label>& labels
 }
 
 void ReadLabelTrack(TextFile& file, LabelTrack& track) {
-  StopOnUtf16(file);
+  StopUnlessText(file);
   ReadAllBytes(file, track.data);
   CheckIo();
   const LabelLineFault fault = ParseLabelTrack(track.data, track.labels);
   if (fault.fault == LabelFault::kNone) return;
   TextStopContext context;
-  context.file = file.path.view();
+  context.file = file.path().view();
   context.line = fault.line;
   context.token = fault.token.substr(0, kMaxShownTokenBytes);
   context.hasToken = true;

@@ -133,13 +133,21 @@ TEST(AssTimingE2eTest, SyllablesThatDifferGetNotices) {
   const auto at = std::find(lines.begin(), lines.end(),
                             "  ** Le tableau de frame a ete initialise avec succes");
   ASSERT_NE(at, lines.end());
-  EXPECT_EQ(Lines(at + 1, at + 6),
-            (Lines{" ** Attention : la ligne 11 de \"entree/k.ass\" a la syllabe \"A\"",
-                   "    mais celle qu'elle minute (ligne 2 du fichier \".txt\") est \"a\"",
-                   " ** Attention : la ligne 12 de \"entree/k.ass\" a la syllabe \"Good\"",
-                   "    mais celle qu'elle minute (ligne 3 du fichier \".txt\") est \"Goodbye\"",
-                   " ** 2 syllabe(s) de l'ASS differente(s) de celles du fichier \".txt\" : un "
-                   "\"&\" oublie ou en trop decale toutes les syllabes qui suivent"}));
+  // "A" is sung as "a"; the missing mark is named where the shift begins.
+  EXPECT_EQ(Lines(at + 1, at + 3),
+            (Lines{" ** Attention : decalage a la ligne 12 de \"entree/k.ass\" : la syllabe "
+                   "\"Goodbye\" (ligne 3 du fichier \".txt\") a 2 syllabes, \"Good\" \"bye\"",
+                   "    il y manque 1 \"&\" : chaque syllabe suivante prend le temps d'une "
+                   "syllabe plus loin et s'allume trop tard"}));
+  // A text that differs without a shift is named with the line it stands on.
+  std::string typo = kTwoLineAss;
+  typo.replace(typo.find("{\\kf36}a"), 8, "{\\kf36}o");
+  folder.Write("entree/k.ass", typo);
+  EXPECT_NE(RunSong(folder).console.find(
+                " ** Attention : la ligne 11 de \"entree/k.ass\" a le texte \"o\"\r\n"
+                "    mais la syllabe qu'elle minute (ligne 2 du fichier \".txt\") est \"a\"\r\n"),
+            std::string::npos);
+
 }
 
 // Events out of order are read in time order, with a notice; so are
