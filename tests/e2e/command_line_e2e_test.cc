@@ -147,6 +147,12 @@ TEST(CommandLineTest, EachKindOfArguments) {
        "", "demo"},
       {"--rate without its value", {"demo", "--rate"}, "", 2, "",
        Refused("option '--rate' needs a value"), nullptr},
+      {"--timing frm is the frame list, as without it", {"--timing=frm", "demo"}, "", 0,
+       CompleteRunWithoutWait(Question("demo")), "", "demo"},
+      {"--timing without its value", {"demo", "--timing"}, "", 2, "",
+       Refused("option '--timing' needs a value"), nullptr},
+      {"--timing of no kind", {"--timing", "FRM", "demo"}, "", 2, "",
+       Refused("unknown timing 'FRM' (frm, labels or ass)"), nullptr},
       {"--rate that is no rate", {"--rate=-25", "demo"}, "", 2, "",
        Refused("not a frame rate: '-25' (a number above 0, such as 25, 29.97 or 29,97)"),
        nullptr},
@@ -192,8 +198,10 @@ TEST(CommandLineTest, UsageText) {
   for (std::string_view code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  255 "}) {
     EXPECT_NE(usage.find(code), std::string_view::npos) << code;
   }
-  EXPECT_EQ(usage.substr(0, usage.find('\n')),
-            "Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]");
+  EXPECT_EQ(usage.substr(0, usage.find("\n\n")),
+            "Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]\n"
+            "                         [--timing frm|labels|ass] [NAME]\n"
+            "       vornakelthimbrule --help | --version");
 }
 
 }  // namespace
