@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,9 @@ TEST(CommandLineTest, EachKindOfArguments) {
     std::string console;  // standard output, whole
     std::string errors;   // standard error, whole
     const char* written;  // the song whose output the run writes, or null
+    // A name in UTF-8 is another name on Windows, where each byte is a
+    // character of the code page: such a run is not replayed there.
+    bool sameOnWindows = true;
   } cases[] = {
       {"no arguments", {}, "demo\r\n\r\n", 0, CompleteRun(Question("demo")), "", "demo"},
       {"a name", {"demo"}, "\r\n", 0, CompleteRunWithoutWait(Question("demo")), "", "demo"},
@@ -125,14 +129,16 @@ TEST(CommandLineTest, EachKindOfArguments) {
        0,
        CompleteRunWithoutWait(Question(accents64)),
        "",
-       accents64.c_str()},
+       accents64.c_str(),
+       false},
       {"a name of 127 accented characters", {accents127}, "", 2, "",
-       Refused("song name longer than 126 characters: '" + accents127 + "'"), nullptr},
+       Refused("song name longer than 126 characters: '" + accents127 + "'"), nullptr, false},
       {"a name of 115 accented characters, too many bytes for its files", {accents115}, "",
        2, "",
        Refused("song name too long for its file names: 230 bytes, at most 229: '" +
                accents115 + "'"),
-       nullptr},
+       nullptr,
+       false},
 #endif
       {"a name the keyboard cannot type", {"de\tmo\n"}, "\r\n", 2, "",
        Refused("song name with a control character: 'de\\x09mo\\x0A'"), nullptr},
@@ -171,7 +177,10 @@ TEST(CommandLineTest, EachKindOfArguments) {
     WriteDriverSong(folder, accents64);
 #endif
     std::vector<std::string> files = folder.List();
-    ProgramRun run = RunProgramIn(folder, c.keyboard, c.arguments);
+    // A set-up of its own in the child keeps a run out of the Windows replay.
+    const std::function<void()> notReplayed = [] {};
+    ProgramRun run = RunProgramIn(folder, c.keyboard, c.arguments,
+                                  c.sameOnWindows ? std::function<void()>() : notReplayed);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.console, c.console);
     EXPECT_EQ(run.errors, c.errors);
