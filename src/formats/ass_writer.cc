@@ -93,11 +93,16 @@ void AssWriter::WriteHeader(const ColourTable&) {
   const std::string primary = StyleColour(style_.colour, "FFFFFF", "00");
   const std::string outline = StyleColour(style_.background, "000000", "00");
   const std::string back = StyleColour(style_.background, "000000", box ? "00" : "80");
-  auto styleLine = [&](std::string_view name, int margin) {
+  // Each row is pinned by the edge that faces the other row: the upper row's
+  // bottom (alignment 2, bottom centre), the lower row's top (alignment 8,
+  // top centre), so that a row that wraps grows away from the other and
+  // neither ever moves or trades places with it.
+  const int lowerTopMargin = kPlayResY - kLowerMargin - size;
+  auto styleLine = [&](std::string_view name, int alignment, int margin) {
     return "Style: " + std::string(name) + "," + font + "," + std::to_string(size) + "," +
            primary + "," + primary + "," + outline + "," + back + "," +
            (style_.bold ? "-1" : "0") + ",0,0,0,100,100,0,0," + (box ? "3" : "1") +
-           ",2,0,2,10,10," + std::to_string(margin) + ",1\r\n";
+           ",2,0," + std::to_string(alignment) + ",10,10," + std::to_string(margin) + ",1\r\n";
   };
   std::string header = "[Script Info]\r\nTitle: " + OneLine(style_.title, false) +
                        "\r\nScriptType: v4.00+\r\nWrapStyle: 0\r\n"
@@ -109,7 +114,7 @@ void AssWriter::WriteHeader(const ColourTable&) {
                        "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, "
                        "ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
                        "Alignment, MarginL, MarginR, MarginV, Encoding\r\n" +
-                       styleLine("Upper", upperMargin) + styleLine("Lower", kLowerMargin) +
+                       styleLine("Upper", 2, upperMargin) + styleLine("Lower", 8, lowerTopMargin) +
                        "\r\n[Events]\r\n"
                        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
                        "Effect, Text\r\n";

@@ -158,8 +158,8 @@ TEST_F(FormatsTest, MarkupReservedCharactersAndLatin1) {
     EXPECT_NE(folder_.Read("sortie/k." + format).find("F\xC3\xAAte"), std::string::npos);
   }
   const std::string srt = folder_.Read("sortie/k.srt");
-  EXPECT_NE(srt.find("<font color=\"#FFFFFF\">\xC2\xA0\xC2\xA0<i>{\xC3\xA9}\\</i> <u> &lt; "
-                     "</u></font>\r\n"),
+  EXPECT_NE(srt.find("<font color=\"#FFFFFF\">\xC2\xA0\xC2\xA0<i>\\{\xE2\x81\xA0\xC3\xA9\\}\\"
+                     "\xE2\x81\xA0</i> <u> <\xE2\x81\xA0 </u></font>\r\n"),
             std::string::npos)
       << srt;
   EXPECT_NE(folder_.Read("sortie/k.ass").find("{\\c&HFFFFFF&}\\h\\h{\\i1}\\{\xC3\xA9\\}\\"),
