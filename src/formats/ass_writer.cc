@@ -86,7 +86,10 @@ std::string OneLine(std::string text, bool noComma) {
 
 void AssWriter::WriteHeader(const ColourTable&) {
   const int size = style_.fontSizePixels > 0 ? style_.fontSizePixels : kDefaultFontSize;
-  const int upperMargin = kLowerMargin + size * 5 / 4 + 4;
+  // Both rows stand one line higher than a single lower row at the bottom
+  // margin would need: room for a lower row that wraps once.
+  const int lineStep = size * 5 / 4;
+  const int upperMargin = kLowerMargin + lineStep + 4 + lineStep;
   const std::string font =
       style_.fontFamily.empty() ? std::string("Arial") : OneLine(style_.fontFamily, true);
   const bool box = !style_.background.empty();
@@ -97,7 +100,7 @@ void AssWriter::WriteHeader(const ColourTable&) {
   // bottom (alignment 2, bottom centre), the lower row's top (alignment 8,
   // top centre), so that a row that wraps grows away from the other and
   // neither ever moves or trades places with it.
-  const int lowerTopMargin = kPlayResY - kLowerMargin - size;
+  const int lowerTopMargin = kPlayResY - kLowerMargin - size - lineStep;
   auto styleLine = [&](std::string_view name, int alignment, int margin) {
     return "Style: " + std::string(name) + "," + font + "," + std::to_string(size) + "," +
            primary + "," + primary + "," + outline + "," + back + "," +
