@@ -1,41 +1,93 @@
 #!/usr/bin/env python3
-"""Caption text that looks like mark-up shows as text in libass (FFmpeg's
-subtitles filter, the renderer mpv shares), from the .ass, .srt and .vtt
-files: a song whose rows hold "{\\an8}", "\\N", "{x}", "<3 ... >", "-->" and
-a backslash is written by the program, and in every frame the two rows
-stay two bands of ink at the bottom of the picture, in place from screen to
-screen: an obeyed "{\\an8}" would lift a row to the top, an obeyed "\\N"
-would split one in two.
+"""Caption text that looks like mark-up shows as text in every player: the
+program writes a song whose rows hold "{\\an8}", "\\N", "{x}", "<3 ... >",
+"-->", a backslash, nested and crossed styles and Windows-1252 bytes, and
+
+- libass (FFmpeg's subtitles filter) and mpv draw its .ass, .srt and .vtt
+  files as two bands of ink at the bottom of the picture, in place from
+  screen to screen (an obeyed "{\\an8}" lifts a row to the top, an obeyed
+  "\\N" splits one in two); a copy of the .srt with the caption's "{\\an8}"
+  and "\\N" left as they are must fail that check;
+- Chromium reads every cue of the .vtt as the row's very text, the
+  strike-through in the class the STYLE block defines, and draws the rows
+  in the same way.
 
     escapes_test.py --program PROGRAM --source SOURCE_DIR
 """
 
 import argparse
 import os
+import shutil
 
+import chromium_test
 import libass_test
 import player_support as ps
 
-CAPTION = ("25\n&{\\an8}top {x} a\\b\n&one\\Ntwo --> three\n"
-           "&<b><i>bold</i> b</b> <s>struck</s> <3 and 1 > 0\n&end\n")
-FRAMES = "50 60\n70 80\n90 100\n110 120\n130 140\n"
-TIMES = (2300, 3100, 3900)  # each shows two rows
+CAPTION = (b"25\n&{\\an8}top {x} a\\b\n&one\\Ntwo --> three\n"
+           b"&<b><i>bold</i> b</b> <i><s>st</i>ruck</s> <3 and 1 > 0\n"
+           b"&caf\xe9 \x80\x81\x9f\n&end\n")
+FRAMES = "50 60\n70 80\n90 100\n110 120\n130 140\n150 160\n"
+# The rows as they must read, each shown with the next one from its
+# syllable on (a screen every 0.8 s from 2 s).
+ROWS = ["{\\an8}top {x} a\\b", "one\\Ntwo --> three", "bold b struck <3 and 1 > 0",
+        "caf\u00e9 \u20ac\ufffd\u0178", "end"]
+TIMES = (2300, 3100, 3900, 4700)  # each shows two rows
+WORD_JOINER = "\u2060"
 
 
-def check(folder, name):
-    frames = libass_test.render(folder, name, TIMES)
+def check_rows(frames, what):
     places = None
     for t, frame in zip(TIMES, frames):
         bands = ps.merge_close_bands(ps.row_bands(frame), 3)
         if len(bands) != 2:
             raise ps.Failure("%s at %d ms: %d rows of ink at y %r, not 2"
-                             % (name, t, len(bands), bands))
+                             % (what, t, len(bands), bands))
         if bands[0][0] < frame.height // 2:
             raise ps.Failure("%s at %d ms: a row at y %r, in the picture's upper half"
-                             % (name, t, bands[0]))
-        if places is not None and any(abs(a[0] - b[0]) > 2 for a, b in zip(bands, places)):
-            raise ps.Failure("%s at %d ms: rows at y %r, before at %r" % (name, t, bands, places))
+                             % (what, t, bands[0]))
+        # Letters of other heights (an ascender, bold) move a band's edge a
+        # few pixels; a row that moves, moves by a line or more.
+        if places is not None and any(abs(a[0] - b[0]) > 8 for a, b in zip(bands, places)):
+            raise ps.Failure("%s at %d ms: rows at y %r, before at %r" % (what, t, bands, places))
         places = bands
+
+
+def mpv_frames(folder, name):
+    frames = []
+    for t in TIMES:
+        out = os.path.join(folder, "mpv-%d" % t)
+        os.mkdir(out)
+        result = ps.run(["mpv", "--no-config", "--msg-level=all=error", "--audio=no",
+                         "--sub-file=" + os.path.join(folder, name), "--start=%.3f" % (t / 1000),
+                         "--frames=1", "--vo=image", "--vo-image-format=png",
+                         "--vo-image-outdir=" + out,
+                         "av://lavfi:color=c=black:s=%dx%d:r=25:d=8"
+                         % (libass_test.WIDTH, libass_test.HEIGHT)], 60)
+        shots = sorted(os.listdir(out))
+        if result.returncode != 0 or not shots:
+            raise ps.Failure("mpv showing %s at %d ms: %s"
+                             % (name, t, result.stderr.decode(errors="replace")))
+        frames.append(ps.read_picture(os.path.join(out, shots[0]),
+                                      (libass_test.WIDTH, libass_test.HEIGHT)))
+        shutil.rmtree(out)
+    return frames
+
+
+def check_chromium(chromium, folder):
+    cues = chromium.evaluate(chromium_test.CUES, "reading the cues")
+    texts = []
+    for line, text, classes in cues:
+        text = text.replace(WORD_JOINER, "")
+        if text not in texts:
+            texts.append(text)
+        if text.startswith("bold") and "strike" not in classes.split():
+            raise ps.Failure("Chromium: the struck text is in no class 'strike': %r" % classes)
+        if line not in (-1, -2):
+            raise ps.Failure("Chromium: a cue on line %r" % line)
+    if texts != ROWS:
+        raise ps.Failure("Chromium reads the rows %r, not %r" % (texts, ROWS))
+    check_rows([chromium_test.seek_and_shoot(chromium, t, os.path.join(folder, "%d.png" % t))
+                for t in TIMES], "Chromium")
 
 
 def test():
@@ -43,14 +95,14 @@ def test():
     parser.add_argument("--program", required=True)
     parser.add_argument("--source", required=True)
     args = parser.parse_args()
-    ps.require_tools("ffmpeg", "ffprobe")
+    ps.require_tools("ffmpeg", "ffprobe", "mpv", "chromium")
     with ps.temporary_folder("escapes") as folder:
         work = os.path.join(folder, "song")
         ps.run(["bash", os.path.join(args.source, "scripts", "copy-sample"), work], 60,
                check=True)
         for old in os.listdir(os.path.join(work, "entree")):
             os.remove(os.path.join(work, "entree", old))
-        with open(os.path.join(work, "entree", "esc.txt"), "w", newline="") as f:
+        with open(os.path.join(work, "entree", "esc.txt"), "wb") as f:
             f.write(CAPTION)
         with open(os.path.join(work, "entree", "esc.frm"), "w", newline="") as f:
             f.write(FRAMES)
@@ -59,8 +111,24 @@ def test():
         if run.returncode != 0:
             raise ps.Failure("the program ended with %d: %s"
                              % (run.returncode, run.stdout.decode(errors="replace")))
+        sortie = os.path.join(work, "sortie")
         for extension in ("ass", "srt", "vtt"):
-            check(os.path.join(work, "sortie"), "esc." + extension)
+            name = "esc." + extension
+            check_rows(libass_test.render(sortie, name, TIMES), "libass, " + name)
+            check_rows(mpv_frames(sortie, name), "mpv, " + name)
+        with open(os.path.join(sortie, "esc.srt"), encoding="utf-8") as f:
+            srt = f.read()
+        with open(os.path.join(sortie, "raw.srt"), "w", encoding="utf-8") as f:
+            f.write(srt.replace("\\{" + WORD_JOINER + "\\" + WORD_JOINER + "an8\\}", "{\\an8}")
+                    .replace("\\" + WORD_JOINER + "N", "\\N"))
+        try:
+            check_rows(libass_test.render(sortie, "raw.srt", TIMES), "raw.srt")
+        except ps.Failure:
+            pass
+        else:
+            raise ps.Failure("libass draws an SRT that holds {\\an8} and \\N as it draws the "
+                             "program's: the check sees nothing")
+        chromium_test.show_vtt(os.path.join(sortie, "esc.vtt"), 8, check_chromium)
 
 
 if __name__ == "__main__":
