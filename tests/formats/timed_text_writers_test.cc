@@ -135,11 +135,12 @@ TEST_F(TimedTextWritersTest, Headers) {
   EXPECT_NE(ass.find("[Script Info]\r\nTitle: Fr\xC3\xA8re, Jacques\r\n"), std::string::npos);
   EXPECT_NE(ass.find("PlayResX: 640\r\nPlayResY: 480\r\n"), std::string::npos);
   // An opaque box in the background's colour; the upper row pinned by its
-  // bottom, the lower one by its top (480 - 24 - 27 from the top).
+  // bottom, the lower one by its top, with room below it for a second line
+  // (480 - 24 - 27 - 33 from the top).
   EXPECT_NE(ass.find("Style: Upper,Arial,27,&H00FFFFFF,&H00FFFFFF,&H00302010,&H00302010,"
-                     "-1,0,0,0,100,100,0,0,3,2,0,2,10,10,61,1\r\n"
+                     "-1,0,0,0,100,100,0,0,3,2,0,2,10,10,94,1\r\n"
                      "Style: Lower,Arial,27,&H00FFFFFF,&H00FFFFFF,&H00302010,&H00302010,"
-                     "-1,0,0,0,100,100,0,0,3,2,0,8,10,10,429,1\r\n"),
+                     "-1,0,0,0,100,100,0,0,3,2,0,8,10,10,396,1\r\n"),
             std::string::npos)
       << ass;
   // Every colour of the table has its class, whatever the case of its digits.
