@@ -36,7 +36,9 @@ class OutputSet : public ScreenSink {
       if (choice.Has(format)) fileSinks_[static_cast<std::size_t>(format)].emplace(files.Of(format));
     }
     if (choice.Has(OutputFormat::kAss)) {
-      ass_.emplace(SinkOf(OutputFormat::kAss), ReadTemplateStyle(kTemplatePath));
+      const std::pair<int, int> size = choice.resolution.value_or(std::pair{640, 480});
+      ass_.emplace(SinkOf(OutputFormat::kAss), ReadTemplateStyle(kTemplatePath), size.first,
+                   size.second);
       textWriters_.push_back(&*ass_);
     }
     if (choice.Has(OutputFormat::kSubRip)) {

@@ -166,11 +166,23 @@ TEST_F(FormatsTest, MarkupReservedCharactersAndLatin1) {
             std::string::npos);
 }
 
+// --resolution reaches the ASS file, and only it.
+TEST_F(FormatsTest, ResolutionLaysOutTheAssFile) {
+  ProgramRun run = RunSong(TwoLineSong(1000), {"--format=ass,srt", "--resolution", "1920x1080"});
+  ASSERT_EQ(run.exitCode, 0) << run.console;
+  EXPECT_NE(folder_.Read("sortie/k.ass").find("PlayResX: 1920\r\nPlayResY: 1080\r\n"),
+            std::string::npos);
+  EXPECT_EQ(folder_.Read("sortie/k.srt").find("1920"), std::string::npos);
+}
+
 TEST_F(FormatsTest, BadValuesAreRefused) {
   struct BadCase {
     std::vector<std::string> arguments;
     std::string error;
   };
+  const std::string kResolution =
+      "--resolution takes the video's width and height in pixels, from 1 to 16384, such as "
+      "1280x720: ";
   const BadCase cases[] = {
       {{"--format", "xyz"}, "unknown format 'xyz': smi, ass, srt, vtt, labels or all"},
       {{"-f", "smi,SRT"}, "unknown format 'SRT': smi, ass, srt, vtt, labels or all"},
@@ -185,6 +197,17 @@ TEST_F(FormatsTest, BadValuesAreRefused) {
        "--clear-after takes a whole number of milliseconds from 0 to 86400000: '86400001'"},
       {{"--clear-after", ""},
        "--clear-after takes a whole number of milliseconds from 0 to 86400000: ''"},
+      {{"--resolution", "1280"},
+       kResolution + "'1280'"},
+      {{"--resolution=1280x"},
+       kResolution + "'1280x'"},
+      {{"--resolution", "0x720"},
+       kResolution + "'0x720'"},
+      {{"--resolution", "16385x720"},
+       kResolution + "'16385x720'"},
+      {{"--resolution", "1280x-720"},
+       kResolution + "'1280x-720'"},
+      {{"--resolution"}, "option '--resolution' needs a value"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.error);

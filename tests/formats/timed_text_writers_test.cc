@@ -40,12 +40,12 @@ class TimedTextWritersTest : public ::testing::Test {
   // the STYLE block).
   std::string Write(Format format, const std::vector<TestScreen>& screens,
                     TextEncoding encoding = TextEncoding::kUtf8,
-                    bool keepHeader = false) {
+                    bool keepHeader = false, int playWidth = 640, int playHeight = 480) {
     StringSink file;
     std::unique_ptr<TimedTextWriter> writer;
     switch (format) {
       case Format::kAss:
-        writer = std::make_unique<AssWriter>(file, style_);
+        writer = std::make_unique<AssWriter>(file, style_, playWidth, playHeight);
         break;
       case Format::kSubRip:
         writer = std::make_unique<SubRipWriter>(file);
@@ -143,6 +143,16 @@ TEST_F(TimedTextWritersTest, Headers) {
                      "-1,0,0,0,100,100,0,0,3,2,0,8,10,10,396,1\r\n"),
             std::string::npos)
       << ass;
+  // Laid out for the video's size: sizes and margins scaled to its height,
+  // the side margins to its width.
+  const std::string wide = Write(Format::kAss, {}, TextEncoding::kUtf8, true, 1280, 720);
+  EXPECT_NE(wide.find("PlayResX: 1280\r\nPlayResY: 720\r\n"), std::string::npos);
+  EXPECT_NE(wide.find("Style: Upper,Arial,41,&H00FFFFFF,&H00FFFFFF,&H00302010,&H00302010,"
+                      "-1,0,0,0,100,100,0,0,3,3,0,2,20,20,144,1\r\n"
+                      "Style: Lower,Arial,41,&H00FFFFFF,&H00FFFFFF,&H00302010,&H00302010,"
+                      "-1,0,0,0,100,100,0,0,3,3,0,8,20,20,592,1\r\n"),
+            std::string::npos)
+      << wide;
   // Every colour of the table has its class, whatever the case of its digits.
   EXPECT_EQ(Write(Format::kWebVtt, {}, TextEncoding::kUtf8, true),
             "WEBVTT\n\rSTYLE\n"
