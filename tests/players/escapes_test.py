@@ -12,6 +12,10 @@ program writes a song whose rows hold "{\\an8}", "\\N", "{x}", "<3 ... >",
   strike-through in the class the STYLE block defines, and draws the rows
   in the same way.
 
+A second song has rows long enough to wrap: in libass and mpv its .ass
+keeps the upper row's bottom and the lower row's top in place, whichever
+row wraps (each row grows away from the other).
+
     escapes_test.py --program PROGRAM --source SOURCE_DIR
 """
 
@@ -32,6 +36,8 @@ FRAMES = "50 60\n70 80\n90 100\n110 120\n130 140\n150 160\n"
 ROWS = ["{\\an8}top {x} a\\b", "one\\Ntwo --> three", "bold b struck <3 and 1 > 0",
         "caf\u00e9 \u20ac\ufffd\u0178", "end"]
 TIMES = (2300, 3100, 3900, 4700)  # each shows two rows
+LONG = b"a row long enough to wrap on the screen, since it holds far more than seventy characters"
+WRAPPING = b"25\n&short upper\n&lower, " + LONG + b"\n&upper, " + LONG + b"\n&short lower\n&end\n"
 WORD_JOINER = "\u2060"
 
 
@@ -50,6 +56,41 @@ def check_rows(frames, what):
         if places is not None and any(abs(a[0] - b[0]) > 8 for a, b in zip(bands, places)):
             raise ps.Failure("%s at %d ms: rows at y %r, before at %r" % (what, t, bands, places))
         places = bands
+
+
+def check_pinned(frames, what):
+    """The rows are told apart by the widest gap between bands of ink; the
+    upper row's bottom and the lower row's top must stay where they are."""
+    edges = None
+    for t, frame in zip(TIMES, frames):
+        bands = ps.row_bands(frame)
+        if len(bands) < 2:
+            raise ps.Failure("%s at %d ms: rows at y %r, not two" % (what, t, bands))
+        gap = max(range(1, len(bands)), key=lambda i: bands[i][0] - bands[i - 1][1])
+        seen = (bands[gap - 1][1], bands[gap][0])
+        if edges is not None and any(abs(a - b) > 8 for a, b in zip(seen, edges)):
+            raise ps.Failure("%s at %d ms: the upper row ends at y %d and the lower begins "
+                             "at %d, before at %d and %d" % ((what, t) + seen + edges))
+        edges = seen
+
+
+def make_song(program, source, folder, name, caption):
+    """The song's files, written by the program in a working folder of its
+    own; returns its sortie/ folder."""
+    work = os.path.join(folder, name)
+    ps.run(["bash", os.path.join(source, "scripts", "copy-sample"), work], 60, check=True)
+    for old in os.listdir(os.path.join(work, "entree")):
+        os.remove(os.path.join(work, "entree", old))
+    with open(os.path.join(work, "entree", name + ".txt"), "wb") as f:
+        f.write(caption)
+    with open(os.path.join(work, "entree", name + ".frm"), "w", newline="") as f:
+        f.write(FRAMES)
+    run = ps.run([os.path.abspath(program), "--format", "all", "--clear-after", "1500", name],
+                 60, cwd=work, stdin=ps.subprocess.DEVNULL)
+    if run.returncode != 0:
+        raise ps.Failure("the program ended with %d: %s"
+                         % (run.returncode, run.stdout.decode(errors="replace")))
+    return os.path.join(work, "sortie")
 
 
 def mpv_frames(folder, name):
@@ -97,21 +138,7 @@ def test():
     args = parser.parse_args()
     ps.require_tools("ffmpeg", "ffprobe", "mpv", "chromium")
     with ps.temporary_folder("escapes") as folder:
-        work = os.path.join(folder, "song")
-        ps.run(["bash", os.path.join(args.source, "scripts", "copy-sample"), work], 60,
-               check=True)
-        for old in os.listdir(os.path.join(work, "entree")):
-            os.remove(os.path.join(work, "entree", old))
-        with open(os.path.join(work, "entree", "esc.txt"), "wb") as f:
-            f.write(CAPTION)
-        with open(os.path.join(work, "entree", "esc.frm"), "w", newline="") as f:
-            f.write(FRAMES)
-        run = ps.run([os.path.abspath(args.program), "--format", "all", "--clear-after",
-                      "1500", "esc"], 60, cwd=work, stdin=ps.subprocess.DEVNULL)
-        if run.returncode != 0:
-            raise ps.Failure("the program ended with %d: %s"
-                             % (run.returncode, run.stdout.decode(errors="replace")))
-        sortie = os.path.join(work, "sortie")
+        sortie = make_song(args.program, args.source, folder, "esc", CAPTION)
         for extension in ("ass", "srt", "vtt"):
             name = "esc." + extension
             check_rows(libass_test.render(sortie, name, TIMES), "libass, " + name)
@@ -129,6 +156,9 @@ def test():
             raise ps.Failure("libass draws an SRT that holds {\\an8} and \\N as it draws the "
                              "program's: the check sees nothing")
         chromium_test.show_vtt(os.path.join(sortie, "esc.vtt"), 8, check_chromium)
+        sortie = make_song(args.program, args.source, folder, "wrap", WRAPPING)
+        check_pinned(libass_test.render(sortie, "wrap.ass", TIMES), "libass, wrap.ass")
+        check_pinned(mpv_frames(sortie, "wrap.ass"), "mpv, wrap.ass")
 
 
 if __name__ == "__main__":
