@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <utility>
 #include <vector>
 
 #include "song_name.h"
@@ -98,6 +99,33 @@ std::size_t NameLength(std::string_view name) {
                                                           : name.size();
 }
 
+// The largest video side --resolution takes, in pixels.
+constexpr std::int64_t kMaxVideoSide = 16384;
+
+std::optional<CommandLine> ReadResolution(std::string_view text,
+                                          std::optional<std::pair<int, int>>& resolution) {
+  const std::size_t x = text.find_first_of("xX");
+  std::int64_t sides[2] = {0, 0};
+  bool good = x != std::string_view::npos;
+  if (good) {
+    const std::string_view parts[2] = {text.substr(0, x), text.substr(x + 1)};
+    for (int p = 0; p < 2; ++p) {
+      good = good && !parts[p].empty() && parts[p].size() <= 5;
+      for (char c : parts[p]) {
+        if (c < '0' || c > '9') good = false;
+        if (good) sides[p] = sides[p] * 10 + (c - '0');
+      }
+      good = good && sides[p] >= 1 && sides[p] <= kMaxVideoSide;
+    }
+  }
+  if (!good) {
+    return Refusal("--resolution takes the video's width and height in pixels, from 1 to " +
+                   std::to_string(kMaxVideoSide) + ", such as 1280x720: " + Quoted(text));
+  }
+  resolution = std::pair{static_cast<int>(sides[0]), static_cast<int>(sides[1])};
+  return std::nullopt;
+}
+
 bool Typeable(std::string_view name) {
   for (char c : name) {
     if (IsControlByte(static_cast<unsigned char>(c))) return false;
@@ -142,7 +170,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
     // An option with a value: --name=VALUE, or --name VALUE.
     std::string_view option = argument.substr(0, argument.find('='));
     if (option == "--format" || option == "-f" || option == "--clear-after" ||
-        option == "--rate" || option == "--timing") {
+        option == "--rate" || option == "--timing" || option == "--resolution") {
       std::string_view value;
       if (option.size() < argument.size()) {
         value = argument.substr(option.size() + 1);
@@ -156,9 +184,10 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
         continue;
       }
       std::optional<CommandLine> refused =
-          option == "--clear-after" ? ReadClearAfter(value, outputs.clearAfter)
-          : option == "--timing"    ? ReadTiming(value, timing)
-                                    : ReadFormatList(value, outputs);
+          option == "--clear-after"  ? ReadClearAfter(value, outputs.clearAfter)
+          : option == "--timing"     ? ReadTiming(value, timing)
+          : option == "--resolution" ? ReadResolution(value, outputs.resolution)
+                                     : ReadFormatList(value, outputs);
       if (refused) return *refused;
     } else if (argument == "--") {
       optionsEnded = true;
@@ -286,6 +315,9 @@ Arguments:
                 clear the display MS milliseconds (0 to 86400000) after the
                 last syllable ends, in every file; without it the last
                 screen stays until the video ends (for a song with an outro)
+  --resolution WxH
+                the video's size in pixels (1280x720), that the ASS file is
+                laid out for; without it the ASS file says 640x480
   -h, --help    show this text and exit
   --version     show the program's version and exit
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The files a run can write, each sortie/NAME and its extension.
@@ -75,6 +76,9 @@ constexpr std::string_view NameOf(OutputFormat format) { return EntryOf(format).
 struct OutputChoice {
   std::vector<OutputFormat> formats = {OutputFormat::kSami};
   std::optional<std::int32_t> clearAfter;
+  // The video's size in pixels, width then height, that the ASS script is
+  // laid out for (--resolution); without it the script's own 640x480.
+  std::optional<std::pair<int, int>> resolution;
 
   bool Has(OutputFormat format) const {
     for (OutputFormat f : formats) {

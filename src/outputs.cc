@@ -52,8 +52,10 @@ void MakeSami(OutputFormat format, const WriterInputs& in, Writers& out) {
   out.sami.emplace(out.SinkOf(format, in.files), *out.samiIntro);
 }
 void MakeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
+  const std::pair<int, int> size = in.files.choice.resolution.value_or(std::pair{640, 480});
   out.text.push_back(std::make_unique<AssWriter>(out.SinkOf(format, in.files),
-                                                 ParseTemplateStyle(TemplateBytes(in.templateText))));
+                                                 ParseTemplateStyle(TemplateBytes(in.templateText)),
+                                                 size.first, size.second));
 }
 void MakeSubRip(OutputFormat format, const WriterInputs& in, Writers& out) {
   out.text.push_back(std::make_unique<SubRipWriter>(out.SinkOf(format, in.files)));

@@ -6,10 +6,13 @@
 
 namespace {
 
-constexpr int kPlayResX = 640;
-constexpr int kPlayResY = 480;
+// The layout is made for a 640x480 script and scaled to the play
+// resolution's height (the margins at the sides to its width).
+constexpr int kLayoutWidth = 640;
+constexpr int kLayoutHeight = 480;
 constexpr int kDefaultFontSize = 28;
 constexpr int kLowerMargin = 24;
+constexpr int kSideMargin = 10;
 
 // "RRGGBB" in ASS's blue-green-red order, appended to out.
 // rgb is "RRGGBB"; ASS writes it BBGGRR.
@@ -85,31 +88,47 @@ std::string OneLine(std::string text, bool noComma) {
 }  // namespace
 
 void AssWriter::WriteHeader(const ColourTable&) {
-  const int size = style_.fontSizePixels > 0 ? style_.fontSizePixels : kDefaultFontSize;
-  const int upperMargin = kLowerMargin + size * 5 / 4 + 4;
+  const auto high = [this](int pixels) {
+    return static_cast<int>((static_cast<long long>(pixels) * playHeight_ + kLayoutHeight / 2) /
+                            kLayoutHeight);
+  };
+  const int side = static_cast<int>(
+      (static_cast<long long>(kSideMargin) * playWidth_ + kLayoutWidth / 2) / kLayoutWidth);
+  const int size = high(style_.fontSizePixels > 0 ? style_.fontSizePixels : kDefaultFontSize);
+  const int lowerMargin = high(kLowerMargin);
+  // Both rows stand one line higher than a single lower row at the bottom
+  // margin would need: room for a lower row that wraps once.
+  const int lineStep = size * 5 / 4;
+  const int upperMargin = lowerMargin + lineStep + high(4) + lineStep;
   const std::string font =
       style_.fontFamily.empty() ? std::string("Arial") : OneLine(style_.fontFamily, true);
   const bool box = !style_.background.empty();
   const std::string primary = StyleColour(style_.colour, "FFFFFF", "00");
   const std::string outline = StyleColour(style_.background, "000000", "00");
   const std::string back = StyleColour(style_.background, "000000", box ? "00" : "80");
-  auto styleLine = [&](std::string_view name, int margin) {
+  // Each row is pinned by the edge that faces the other row: the upper row's
+  // bottom (alignment 2, bottom centre), the lower row's top (alignment 8,
+  // top centre), so that a row that wraps grows away from the other and
+  // neither ever moves or trades places with it.
+  const int lowerTopMargin = playHeight_ - lowerMargin - size - lineStep;
+  auto styleLine = [&](std::string_view name, int alignment, int margin) {
     return "Style: " + std::string(name) + "," + font + "," + std::to_string(size) + "," +
            primary + "," + primary + "," + outline + "," + back + "," +
            (style_.bold ? "-1" : "0") + ",0,0,0,100,100,0,0," + (box ? "3" : "1") +
-           ",2,0,2,10,10," + std::to_string(margin) + ",1\r\n";
+           "," + std::to_string(high(2)) + ",0," + std::to_string(alignment) + "," + std::to_string(side) + "," +
+           std::to_string(side) + "," + std::to_string(margin) + ",1\r\n";
   };
   std::string header = "[Script Info]\r\nTitle: " + OneLine(style_.title, false) +
                        "\r\nScriptType: v4.00+\r\nWrapStyle: 0\r\n"
                        "ScaledBorderAndShadow: yes\r\nPlayResX: " +
-                       std::to_string(kPlayResX) + "\r\nPlayResY: " +
-                       std::to_string(kPlayResY) +
+                       std::to_string(playWidth_) + "\r\nPlayResY: " +
+                       std::to_string(playHeight_) +
                        "\r\n\r\n[V4+ Styles]\r\n"
                        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
                        "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, "
                        "ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
                        "Alignment, MarginL, MarginR, MarginV, Encoding\r\n" +
-                       styleLine("Upper", upperMargin) + styleLine("Lower", kLowerMargin) +
+                       styleLine("Upper", 2, upperMargin) + styleLine("Lower", 8, lowerTopMargin) +
                        "\r\n[Events]\r\n"
                        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
                        "Effect, Text\r\n";

@@ -7,8 +7,10 @@
 #include "formats/timed_text_writer.h"
 
 // Advanced SubStation Alpha v4+ (.ass), UTF-8. The script's title is the
-// template's; two styles, Upper and Lower, bottom-centred at fixed margins,
-// so that a row never moves, in the template's font family, size, weight,
+// template's; its play resolution is the video's size when it is given
+// (sizes and margins scaled from a 640x480 layout), else 640x480; two
+// styles, Upper and Lower, pinned at fixed margins (the upper row by its
+// bottom, the lower by its top) so that a row never moves, in the template's font family, size, weight,
 // text colour and background (an opaque box) where it gives them. Every row
 // that shows anything is an event of its own style; a run's colour is an
 // override {\c&HBBGGRR&}; <i> <b> <u> <s> become \i \b \u \s. Times are
@@ -18,8 +20,11 @@
 // \h.
 class AssWriter : public TimedTextWriter {
  public:
-  AssWriter(ByteSink& output, TemplateStyle style)
-      : TimedTextWriter(output), style_(std::move(style)) {}
+  AssWriter(ByteSink& output, TemplateStyle style, int playWidth = 640, int playHeight = 480)
+      : TimedTextWriter(output),
+        style_(std::move(style)),
+        playWidth_(playWidth),
+        playHeight_(playHeight) {}
 
  protected:
   void WriteHeader(const ColourTable& table) override;
@@ -28,6 +33,8 @@ class AssWriter : public TimedTextWriter {
 
  private:
   TemplateStyle style_;
+  int playWidth_;
+  int playHeight_;
   std::string events_;
   std::string times_;
   CueTimes cueTimes_{1, '.', 2};  // in centiseconds

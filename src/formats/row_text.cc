@@ -58,6 +58,8 @@ struct RowWalk {
   RowVisitor& visitor;
   MarkupNotices& notices;
   bool styles[kTextStyleCount] = {};
+  TextStyle order[kTextStyleCount] = {};  // the styles on, in the order they began
+  int orderCount = 0;
   bool shown = false;
   // The run whose colour waits for its first character or style: a run
   // without any is left out.
@@ -94,6 +96,14 @@ struct RowWalk {
       if (state != on) {
         BeginPendingRun();
         state = on;
+        if (on) {
+          order[orderCount++] = style;
+        } else {
+          int at = 0;
+          while (order[at] != style) ++at;
+          for (; at + 1 < orderCount; ++at) order[at] = order[at + 1];
+          --orderCount;
+        }
         visitor.Style(style, on);
       }
     } else if (notices.firstOtherTag.empty()) {
@@ -140,7 +150,9 @@ struct RowWalk {
         Character(text.substr(at, 1));
         ++at;
       } else if (encoding == TextEncoding::kWindows1252) {
-        Character(std::string_view(utf8, Windows1252ByteAsUtf8(c, utf8)));
+        const bool undefined = c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+        Character(undefined ? kReplacement
+                            : std::string_view(utf8, Windows1252ByteAsUtf8(c, utf8)));
         ++at;
       } else if (std::size_t length = Utf8CharLength(text, at)) {
         Character(text.substr(at, length));
@@ -163,9 +175,7 @@ bool VisitRow(const RunRow& row, TextEncoding encoding, RowVisitor& visitor,
     walk.runColour = HexColour(row.runs[r].colour);
     walk.Run(row.RunText(r));
   }
-  for (int s = kTextStyleCount - 1; s >= 0; --s) {
-    if (walk.styles[s]) visitor.Style(static_cast<TextStyle>(s), false);
-  }
+  for (int s = walk.orderCount - 1; s >= 0; --s) visitor.Style(walk.order[s], false);
   return walk.shown;
 }
 

@@ -11,6 +11,10 @@
 
 // How the bytes of a row are to be read: UTF-8 (the caption text was UTF-8
 // throughout) or Windows-1252 (any other text: Latin-1 read as its superset).
+// The five bytes Windows-1252 leaves without a character (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) become U+FFFD, the replacement character, as a byte that is
+// no UTF-8 does: a player draws it as a mark where the text had no
+// character, and no output holds a C1 control character.
 enum class TextEncoding { kUtf8, kWindows1252 };
 
 // The caption mark-up that every format has a form of.
@@ -42,7 +46,7 @@ struct MarkupNotices {
 
 // Walks a row's runs: tags <i> <b> <u> <s> and their ends (any case) become
 // styles, balanced per row: an end without its start is dropped, and every
-// style still on is ended at the row's end. Every other tag ('<', a letter
+// style still on is ended at the row's end, the last begun first. Every other tag ('<', a letter
 // or '/', up to the next '>') is left out and noted. The entities &amp;
 // &lt; &gt; &quot; &nbsp; are read as their characters. Returns whether the
 // row shows any character other than a blank.

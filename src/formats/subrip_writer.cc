@@ -18,13 +18,37 @@ void FontTag(std::string& out, std::string_view colour) {
 
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
+// SubRip has no entities that its readers agree on (FFmpeg and mpv show
+// "&amp;" as it is): '&' and '>' are written as they are. '<' is followed
+// by a word joiner, so that no reader takes it and what follows for a tag;
+// '{' and '}' are escaped as the ASS that FFmpeg and mpv turn the cue into
+// reads them, a word joiner after '{' keeping "{\" from being read as an
+// override, and a backslash is followed by one.
+void SubRipCharacter(std::string& out, std::string_view utf8) {
+  if (utf8 == "<" || utf8 == "\\") {
+    out += utf8;
+    out += kWordJoiner;
+  } else if (utf8 == "{") {
+    out += "\\{";
+    out += kWordJoiner;
+  } else if (utf8 == "}") {
+    out += "\\}";
+  } else {
+    out += utf8;
+  }
+}
+
+constexpr HtmlRowForm kSubRipForm = {
+    FontTag, "</font>", {"<i>", "<b>", "<u>", "<s>"}, {"</i>", "</b>", "</u>", "</s>"},
+    SubRipCharacter};
+
 }  // namespace
 
 void SubRipWriter::WriteHeader(const ColourTable&) {}
 
 bool SubRipWriter::RenderRow(const RecordedRow& row, std::string& out) {
   out.clear();
-  HtmlRowVisitor visitor(out, FontTag, "</font>");
+  HtmlRowVisitor visitor(out, kSubRipForm);
   const bool shown = row.Replay(visitor);
   visitor.EndRow();
   return shown;

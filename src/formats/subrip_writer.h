@@ -9,8 +9,9 @@
 // the upper row on the cue's first line and the lower row on its second;
 // an empty row is a no-break space, so that players keep its line and the
 // rows never move. Runs are <font color="#RRGGBB">; <i> <b> <u> <s> are
-// SubRip's own, closed and opened again around every run boundary; '<' and
-// '&' are written as entities, leading blanks as no-break spaces.
+// SubRip's own, closed and opened again around every run boundary; the
+// characters its readers take for mark-up are written as they show as
+// text (see SubRipCharacter), leading blanks as no-break spaces.
 class SubRipWriter : public TimedTextWriter {
  public:
   using TimedTextWriter::TimedTextWriter;

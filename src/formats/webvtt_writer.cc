@@ -26,6 +26,32 @@ void ClassTag(std::string& out, std::string_view colour) {
   out.append(tag, sizeof tag);
 }
 
+// '<', '&' and '>' as entities (so "-->" never stands in a cue); a
+// backslash followed by a word joiner, so that the ASS that FFmpeg and mpv
+// turn the cue into shows "\N" as it is written.
+void WebVttCharacter(std::string& out, std::string_view utf8) {
+  if (utf8 == "<") {
+    out += "&lt;";
+  } else if (utf8 == ">") {
+    out += "&gt;";
+  } else if (utf8 == "&") {
+    out += "&amp;";
+  } else if (utf8 == "\\") {
+    out += utf8;
+    out += kWordJoiner;
+  } else {
+    out += utf8;
+  }
+}
+
+// WebVTT has no strike-through tag: a class the STYLE block defines.
+constexpr std::string_view kStrikeClass = "strike";
+
+
+constexpr HtmlRowForm kWebVttForm = {
+    ClassTag, "</c>", {"<i>", "<b>", "<u>", "<c.strike>"}, {"</i>", "</b>", "</u>", "</c>"},
+    WebVttCharacter};
+
 void AppendCue(std::string& out, const std::string& times, std::string_view line,
                const std::string& text) {
   out += times;
@@ -44,22 +70,25 @@ void WebVttWriter::WriteHeader(const ColourTable& table) {
       if (!colour.empty()) classes.insert(ColourClass(colour));
     }
   }
-  // The header and the STYLE block end their lines with a lone CR, which is
-  // a WebVTT line end as CR LF is. A reader that ends lines at LF only (FFmpeg)
-  // sees them as one block that begins with "WEBVTT" and skips it; it would
-  // otherwise stop at the STYLE block, whose first line is no cue timing,
-  // and read no cue at all.
-  std::string header = "WEBVTT\r\rSTYLE\r";
+  // The header and the STYLE block end their lines with LF, and the blank
+  // line between them is LF then CR: a blank line to a WebVTT reader, which
+  // ends lines at each, where FFmpeg's reader reads on and so skips the
+  // STYLE block with the header (measured: with CR LF there, or a blank
+  // line of one kind, it stops at the STYLE block, whose first line is no
+  // cue timing, and reads no cue at all).
+  std::string header = "WEBVTT\n\rSTYLE\n";
   for (const std::string& name : classes) {
-    header += "::cue(." + name + ") { color: #" + name.substr(1) + "; }\r";
+    header += "::cue(." + name + ") { color: #" + name.substr(1) + "; }\n";
   }
-  header += "\r\n";
+  header += "::cue(.";
+  header += kStrikeClass;
+  header += ") { text-decoration: line-through; }\n\r\n";
   Write(header);
 }
 
 bool WebVttWriter::RenderRow(const RecordedRow& row, std::string& out) {
   out.clear();
-  HtmlRowVisitor visitor(out, ClassTag, "</c>");
+  HtmlRowVisitor visitor(out, kWebVttForm);
   const bool shown = row.Replay(visitor);
   visitor.EndRow();
   return shown;
@@ -69,7 +98,9 @@ void WebVttWriter::WriteScreen(const ShownScreen& screen) {
   cue_.clear();
   times_.clear();
   cueTimes_.Append(times_, screen.start, " --> ", screen.end);
-  if (screen.upper != nullptr) AppendCue(cue_, times_, " line:-2\r\n", *screen.upper);
+  // The lower row first: a reader that leaves out the line settings
+  // (FFmpeg, mpv) stacks cues of the same time upwards in file order.
   if (screen.lower != nullptr) AppendCue(cue_, times_, " line:-1\r\n", *screen.lower);
+  if (screen.upper != nullptr) AppendCue(cue_, times_, " line:-2\r\n", *screen.upper);
   Write(cue_);
 }

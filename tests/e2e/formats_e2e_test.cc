@@ -158,8 +158,8 @@ TEST_F(FormatsTest, MarkupReservedCharactersAndLatin1) {
     EXPECT_NE(folder_.Read("sortie/k." + format).find("F\xC3\xAAte"), std::string::npos);
   }
   const std::string srt = folder_.Read("sortie/k.srt");
-  EXPECT_NE(srt.find("<font color=\"#FFFFFF\">\xC2\xA0\xC2\xA0<i>{\xC3\xA9}\\</i> <u> &lt; "
-                     "</u></font>\r\n"),
+  EXPECT_NE(srt.find("<font color=\"#FFFFFF\">\xC2\xA0\xC2\xA0<i>\\{\xE2\x81\xA0\xC3\xA9\\}\\"
+                     "\xE2\x81\xA0</i> <u> <\xE2\x81\xA0 </u></font>\r\n"),
             std::string::npos)
       << srt;
   EXPECT_NE(folder_.Read("sortie/k.ass").find("{\\c&HFFFFFF&}\\h\\h{\\i1}\\{\xC3\xA9\\}\\"),
@@ -213,11 +213,23 @@ TEST_F(FormatsTest, TheKaraokeForm) {
       << folder_.Read("sortie/k.k.ass");
 }
 
+// --resolution reaches the ASS file, and only it.
+TEST_F(FormatsTest, ResolutionLaysOutTheAssFile) {
+  ProgramRun run = RunSong(TwoLineSong(1000), {"--format=ass,srt", "--resolution", "1920x1080"});
+  ASSERT_EQ(run.exitCode, 0) << run.console;
+  EXPECT_NE(folder_.Read("sortie/k.ass").find("PlayResX: 1920\r\nPlayResY: 1080\r\n"),
+            std::string::npos);
+  EXPECT_EQ(folder_.Read("sortie/k.srt").find("1920"), std::string::npos);
+}
+
 TEST_F(FormatsTest, BadValuesAreRefused) {
   struct BadCase {
     std::vector<std::string> arguments;
     std::string error;
   };
+  const std::string kResolution =
+      "--resolution takes the video's width and height in pixels, from 1 to 16384, such as "
+      "1280x720: ";
   const BadCase cases[] = {
       {{"--format", "xyz"}, "unknown format 'xyz': smi, ass, srt, vtt, ass-k, labels or all"},
       {{"-f", "smi,SRT"}, "unknown format 'SRT': smi, ass, srt, vtt, ass-k, labels or all"},
@@ -232,6 +244,17 @@ TEST_F(FormatsTest, BadValuesAreRefused) {
        "--clear-after takes a whole number of milliseconds from 0 to 86400000: '86400001'"},
       {{"--clear-after", ""},
        "--clear-after takes a whole number of milliseconds from 0 to 86400000: ''"},
+      {{"--resolution", "1280"},
+       kResolution + "'1280'"},
+      {{"--resolution=1280x"},
+       kResolution + "'1280x'"},
+      {{"--resolution", "0x720"},
+       kResolution + "'0x720'"},
+      {{"--resolution", "16385x720"},
+       kResolution + "'16385x720'"},
+      {{"--resolution", "1280x-720"},
+       kResolution + "'1280x-720'"},
+      {{"--resolution"}, "option '--resolution' needs a value"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.error);

@@ -40,12 +40,12 @@ class TimedTextWritersTest : public ::testing::Test {
   // the STYLE block).
   std::string Write(Format format, const std::vector<TestScreen>& screens,
                     TextEncoding encoding = TextEncoding::kUtf8,
-                    bool keepHeader = false) {
+                    bool keepHeader = false, int playWidth = 640, int playHeight = 480) {
     StringSink file;
     std::unique_ptr<TimedTextWriter> writer;
     switch (format) {
       case Format::kAss:
-        writer = std::make_unique<AssWriter>(file, style_);
+        writer = std::make_unique<AssWriter>(file, style_, playWidth, playHeight);
         break;
       case Format::kSubRip:
         writer = std::make_unique<SubRipWriter>(file);
@@ -69,7 +69,7 @@ class TimedTextWritersTest : public ::testing::Test {
     writer->Finish();
     const std::string& bytes = file.bytes();
     if (keepHeader || format == Format::kSubRip) return bytes;
-    const std::string_view headerEnd = format == Format::kAss ? "Effect, Text\r\n" : "\r\r\n";
+    const std::string_view headerEnd = format == Format::kAss ? "Effect, Text\r\n" : "\n\r\n";
     return bytes.substr(bytes.find(headerEnd) + headerEnd.size());
   }
 
@@ -116,9 +116,10 @@ TEST_F(TimedTextWritersTest, ScreensInEachFormat) {
             "<font color=\"#0000FF\">Goodbye</font>\r\n\xC2\xA0\r\n\r\n");
   EXPECT_EQ(Write(Format::kWebVtt, kScreens),
             "00:00:01.000 --> 00:00:02.000 line:-2\r\n<c.cFFFFFF>Sing a song</c>\r\n\r\n"
+            // The lower row first, for readers that stack cues in file order.
+            "00:00:02.000 --> 00:00:02.001 line:-1\r\n<c.cFFFFFF>Goodbye</c>\r\n\r\n"
             "00:00:02.000 --> 00:00:02.001 line:-2\r\n"
             "<c.cFF0000>Sing </c><c.cFFFFFF>a song</c>\r\n\r\n"
-            "00:00:02.000 --> 00:00:02.001 line:-1\r\n<c.cFFFFFF>Goodbye</c>\r\n\r\n"
             "00:00:02.001 --> 00:00:03.000 line:-1\r\n"
             "<c.c0000FF>Good</c><c.cFFFFFF>bye</c>\r\n\r\n"
             "00:00:04.000 --> 99:59:59.990 line:-2\r\n<c.c0000FF>Goodbye</c>\r\n\r\n");
@@ -133,19 +134,32 @@ TEST_F(TimedTextWritersTest, Headers) {
   const std::string ass = Write(Format::kAss, {}, TextEncoding::kUtf8, true);
   EXPECT_NE(ass.find("[Script Info]\r\nTitle: Fr\xC3\xA8re, Jacques\r\n"), std::string::npos);
   EXPECT_NE(ass.find("PlayResX: 640\r\nPlayResY: 480\r\n"), std::string::npos);
-  // An opaque box in the background's colour; the rows at fixed margins.
+  // An opaque box in the background's colour; the upper row pinned by its
+  // bottom, the lower one by its top, with room below it for a second line
+  // (480 - 24 - 27 - 33 from the top).
   EXPECT_NE(ass.find("Style: Upper,Arial,27,&H00FFFFFF,&H00FFFFFF,&H00302010,&H00302010,"
-                     "-1,0,0,0,100,100,0,0,3,2,0,2,10,10,61,1\r\n"
+                     "-1,0,0,0,100,100,0,0,3,2,0,2,10,10,94,1\r\n"
                      "Style: Lower,Arial,27,&H00FFFFFF,&H00FFFFFF,&H00302010,&H00302010,"
-                     "-1,0,0,0,100,100,0,0,3,2,0,2,10,10,24,1\r\n"),
+                     "-1,0,0,0,100,100,0,0,3,2,0,8,10,10,396,1\r\n"),
             std::string::npos)
       << ass;
+  // Laid out for the video's size: sizes and margins scaled to its height,
+  // the side margins to its width.
+  const std::string wide = Write(Format::kAss, {}, TextEncoding::kUtf8, true, 1280, 720);
+  EXPECT_NE(wide.find("PlayResX: 1280\r\nPlayResY: 720\r\n"), std::string::npos);
+  EXPECT_NE(wide.find("Style: Upper,Arial,41,&H00FFFFFF,&H00FFFFFF,&H00302010,&H00302010,"
+                      "-1,0,0,0,100,100,0,0,3,3,0,2,20,20,144,1\r\n"
+                      "Style: Lower,Arial,41,&H00FFFFFF,&H00FFFFFF,&H00302010,&H00302010,"
+                      "-1,0,0,0,100,100,0,0,3,3,0,8,20,20,592,1\r\n"),
+            std::string::npos)
+      << wide;
   // Every colour of the table has its class, whatever the case of its digits.
   EXPECT_EQ(Write(Format::kWebVtt, {}, TextEncoding::kUtf8, true),
-            "WEBVTT\r\rSTYLE\r"
-            "::cue(.c0000FF) { color: #0000FF; }\r"
-            "::cue(.cFF0000) { color: #FF0000; }\r"
-            "::cue(.cFFFFFF) { color: #FFFFFF; }\r\r\n");
+            "WEBVTT\n\rSTYLE\n"
+            "::cue(.c0000FF) { color: #0000FF; }\n"
+            "::cue(.cFF0000) { color: #FF0000; }\n"
+            "::cue(.cFFFFFF) { color: #FFFFFF; }\n"
+            "::cue(.strike) { text-decoration: line-through; }\n\r\n");
   EXPECT_EQ(Write(Format::kSubRip, {}, TextEncoding::kUtf8, true), "");
 }
 
@@ -162,13 +176,56 @@ TEST_F(TimedTextWritersTest, MarkupAndReservedCharacters) {
             "{\\c&HFF0000&}{\\b1}bold{\\u1}under{\\u0}{\\b0}\r\n");
   EXPECT_EQ(Write(Format::kSubRip, screens),
             "1\r\n00:00:00,000 --> 99:59:59,990\r\n"
-            "<font color=\"#FFFFFF\">\xC2\xA0\xC2\xA0<i>a{b}\\c</i> x&amp;y&lt;z </font>"
+            "<font color=\"#FFFFFF\">\xC2\xA0\xC2\xA0<i>a\\{\xE2\x81\xA0" "b\\}\\\xE2\x81\xA0" "c</i> "
+            "x&y<\xE2\x81\xA0" "z </font>"
             "<font color=\"#0000FF\"><b>bold<u>under</u></b></font>\r\n\xC2\xA0\r\n\r\n");
   EXPECT_EQ(Write(Format::kWebVtt, screens),
             "00:00:00.000 --> 99:59:59.990 line:-2\r\n"
-            "<c.cFFFFFF>\xC2\xA0\xC2\xA0<i>a{b}\\c</i> x&amp;y&lt;z </c>"
+            "<c.cFFFFFF>\xC2\xA0\xC2\xA0<i>a{b}\\\xE2\x81\xA0" "c</i> x&amp;y&lt;z </c>"
             "<c.c0000FF><b>bold<u>under</u></b></c>\r\n\r\n");
   EXPECT_EQ(notices_.firstOtherTag, "<font color=red>");
+}
+
+// Every character some reader takes for mark-up, in the form that each
+// format's readers show as the character (a word joiner, U+2060, after a
+// character that would start mark-up with what follows it).
+TEST_F(TimedTextWritersTest, ReservedCharactersShowAsText) {
+  const struct {
+    const char* text;
+    const char* ass;
+    const char* subRip;
+    const char* webVtt;
+  } cases[] = {
+      {"R &amp; R <3", "R & R <3", "R & R <\xE2\x81\xA0" "3", "R &amp; R &lt;3"},
+      {"{\\an8}x", "\\{\\\xE2\x81\xA0" "an8\\}x", "\\{\xE2\x81\xA0\\\xE2\x81\xA0" "an8\\}x",
+       "{\\\xE2\x81\xA0" "an8}x"},
+      {"a\\Nb", "a\\\xE2\x81\xA0Nb", "a\\\xE2\x81\xA0Nb", "a\\\xE2\x81\xA0Nb"},
+      {"a --&gt; b", "a --> b", "a --> b", "a --&gt; b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<TestScreen> screens = {{0, Runs{{"", c.text}}, {}}};
+    EXPECT_EQ(Write(Format::kAss, screens),
+              std::string("Dialogue: 0,0:00:00.00,99:59:59.99,Upper,,0,0,0,,") + c.ass + "\r\n");
+    EXPECT_EQ(Write(Format::kSubRip, screens),
+              std::string("1\r\n00:00:00,000 --> 99:59:59,990\r\n") + c.subRip +
+                  "\r\n\xC2\xA0\r\n\r\n");
+    EXPECT_EQ(Write(Format::kWebVtt, screens),
+              std::string("00:00:00.000 --> 99:59:59.990 line:-2\r\n") + c.webVtt + "\r\n\r\n");
+  }
+}
+
+// Styles stay nested as they were opened, also where the text ends them
+// out of order; WebVTT strikes through with a class of its STYLE block.
+TEST_F(TimedTextWritersTest, NestedAndCrossedStyles) {
+  const std::vector<TestScreen> screens = {
+      {0, Runs{{"", "<b><i>x</i></b> <i><s>y</i>z</s> <s>w"}}, {}}};
+  EXPECT_EQ(Write(Format::kSubRip, screens),
+            "1\r\n00:00:00,000 --> 99:59:59,990\r\n"
+            "<b><i>x</i></b> <i><s>y</s></i><s>z</s> <s>w</s>\r\n\xC2\xA0\r\n\r\n");
+  EXPECT_EQ(Write(Format::kWebVtt, screens),
+            "00:00:00.000 --> 99:59:59.990 line:-2\r\n"
+            "<b><i>x</i></b> <i><c.strike>y</c></i><c.strike>z</c> <c.strike>w</c>\r\n\r\n");
 }
 
 // Styles nest across run boundaries: closed before a run's end, opened
@@ -184,9 +241,16 @@ TEST_F(TimedTextWritersTest, StylesAcrossRuns) {
 TEST_F(TimedTextWritersTest, Latin1TextIsWrittenInUtf8) {
   const std::vector<TestScreen> screens = {
       {0, Runs{{"FFFFFF", "\xE9t\xE9 \x80\x81\tfin"}}, {}}};
+  // The bytes Windows-1252 has no character for are the replacement
+  // character, never a C1 control.
+  for (const char undefined : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
+    EXPECT_EQ(Write(Format::kAss, {{0, Runs{{"", std::string(1, undefined) + "\x9F"}}, {}}},
+                    TextEncoding::kWindows1252),
+              "Dialogue: 0,0:00:00.00,99:59:59.99,Upper,,0,0,0,,\xEF\xBF\xBD\xC5\xB8\r\n");
+  }
   EXPECT_EQ(Write(Format::kSubRip, screens, TextEncoding::kWindows1252),
             "1\r\n00:00:00,000 --> 99:59:59,990\r\n"
-            "<font color=\"#FFFFFF\">\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xC2\x81 fin</font>\r\n"
+            "<font color=\"#FFFFFF\">\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xEF\xBF\xBD fin</font>\r\n"
             "\xC2\xA0\r\n\r\n");
   // In UTF-8, a byte that is no character is the replacement character.
   EXPECT_EQ(Write(Format::kSubRip, screens, TextEncoding::kUtf8),

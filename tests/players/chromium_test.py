@@ -245,30 +245,53 @@ def make_blank_webm(path, seconds):
         raise ps.Failure("FFmpeg making the WebM: %s" % result.stderr.decode(errors="replace"))
 
 
-def check_vtt(smi, vtt, keep=None):
-    """Shows the file at every screen; returns the number of screens
-    compared."""
-    screens = ps.read_sami_screens(smi)
-    chosen = [s for s in screens if s.end - s.start > 80]
-    colours = ps.palette(screens)
+# CUES gives, for each cue of the track, its line setting, the text its
+# fragment shows and the classes in it, as Chromium parsed them.
+CUES = """Array.from(document.getElementById('track').track.cues).map(cue => {
+  const fragment = cue.getCueAsHTML();
+  return [cue.line, fragment.textContent,
+          Array.from(fragment.querySelectorAll('[class]')).map(e => e.className).join(' ')];
+})"""
+
+
+def show_vtt(vtt, seconds, look):
+    """Opens the page on the file (its video seconds long) and calls
+    look(chromium, folder) once it is loaded."""
     with ps.temporary_folder("chromium") as folder:
         site = os.path.join(folder, "site")
         os.mkdir(site)
         with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as f:
             f.write(PAGE)
         shutil.copy(vtt, os.path.join(site, "song.vtt"))
-        make_blank_webm(os.path.join(site, "blank.webm"), screens[-1].end / 1000 + 1)
+        make_blank_webm(os.path.join(site, "blank.webm"), seconds)
         server = Server(site)
         log = open(os.path.join(folder, "chromium.log"), "w")
         chromium = Chromium(os.path.join(folder, "profile"), log)
         try:
             chromium.open_page("http://127.0.0.1:%d/index.html" % server.port)
             chromium.evaluate(READY, "loading the page")
-            check_screens(chromium, chosen, colours, folder, keep)
+            look(chromium, folder)
         finally:
             chromium.close()
             server.close()
             log.close()
+
+
+def seek_and_shoot(chromium, t, path):
+    """The page's picture at t ms, as a Frame (also kept at path)."""
+    chromium.evaluate(SEEK % {"t": t / 1000}, "seeking to %d ms" % t)
+    chromium.screenshot(path)
+    return ps.read_picture(path, (WIDTH, HEIGHT))
+
+
+def check_vtt(smi, vtt, keep=None):
+    """Shows the file at every screen; returns the number of screens
+    compared."""
+    screens = ps.read_sami_screens(smi)
+    chosen = [s for s in screens if s.end - s.start > 80]
+    colours = ps.palette(screens)
+    show_vtt(vtt, screens[-1].end / 1000 + 1,
+             lambda chromium, folder: check_screens(chromium, chosen, colours, folder, keep))
     return len(chosen)
 
 
@@ -286,10 +309,7 @@ def check_screens(chromium, chosen, colours, folder, keep):
     places = ps.RowPlaces(0.3)
     for screen in chosen:
         t = (screen.start + screen.end) // 2
-        chromium.evaluate(SEEK % {"t": t / 1000}, "seeking to %d ms" % t)
-        shot = os.path.join(keep or folder, "vtt-%06d.png" % t)
-        chromium.screenshot(shot)
-        frame = ps.read_picture(shot, (WIDTH, HEIGHT))
+        frame = seek_and_shoot(chromium, t, os.path.join(keep or folder, "vtt-%06d.png" % t))
         ps.check_frame("the page", ps.read_rows(frame, colours), screen, t, places)
 
 
