@@ -54,17 +54,17 @@ using UnknownColour = std::optional<std::string_view>;
 
 // The whole line in unsung.
 [[nodiscard]] UnknownColour WritePlainLine(RunRow& row, std::string_view line,
-                    std::string_view marker, const ColourTable& table,
+                    std::string_view marker, const ColourIndex& colours,
                     ColourEntry& currentColour);
 // The prefix and syllables 1 to j in sung, the rest in unsung.
 [[nodiscard]] UnknownColour WriteSungLine(RunRow& row, std::string_view line,
                    std::string_view marker, std::int16_t j,
-                   const ColourTable& table, ColourEntry& currentColour);
+                   const ColourIndex& colours, ColourEntry& currentColour);
 // The prefix and syllables before j in sung, syllable j in singing, the rest
 // in unsung.
 [[nodiscard]] UnknownColour WriteSingingLine(RunRow& row, std::string_view line,
                       std::string_view marker, std::int16_t j,
-                      const ColourTable& table, ColourEntry& currentColour);
+                      const ColourIndex& colours, ColourEntry& currentColour);
 
 // The name of one colour switch: the bytes after index at (the last byte of
 // the opening marker, or the '+' of a persistent switch) up to the next stop

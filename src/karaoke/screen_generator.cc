@@ -23,13 +23,14 @@ struct Row {
 // syllable time; the times themselves are never changed.
 struct ScreenGenerator {
   ScreenGenerator(ScreenSink& out, KaraokeProgress& observer,
-                  const KaraokeSong& played, const ColourTable& colours)
-      : sink(out), progress(observer), song(played), table(colours) {}
+                  const KaraokeSong& played, const ColourTable& table)
+      : sink(out), progress(observer), song(played), colours(table) {}
 
   ScreenSink& sink;
   KaraokeProgress& progress;
   const KaraokeSong& song;
-  const ColourTable& table;
+  // Every colour switch of every rendering is looked up here.
+  const ColourIndex colours;
   // Changed by every persistent colour switch met.
   ColourEntry currentColour;
   // From the settings; every time computation is signed 32-bit.
@@ -81,14 +82,14 @@ bool RenderRow(ScreenGenerator& g, const Row& row, RunRow& out) {
   UnknownColour unknown;
   switch (row.rendering) {
     case Rendering::kPlain:
-      unknown = WritePlainLine(out, text, g.song.colourMarker, g.table, g.currentColour);
+      unknown = WritePlainLine(out, text, g.song.colourMarker, g.colours, g.currentColour);
       break;
     case Rendering::kSinging:
-      unknown = WriteSingingLine(out, text, g.song.colourMarker, row.j, g.table,
+      unknown = WriteSingingLine(out, text, g.song.colourMarker, row.j, g.colours,
                                  g.currentColour);
       break;
     case Rendering::kSung:
-      unknown = WriteSungLine(out, text, g.song.colourMarker, row.j, g.table,
+      unknown = WriteSungLine(out, text, g.song.colourMarker, row.j, g.colours,
                               g.currentColour);
       break;
   }
