@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "colour/colour_table.h"
+#include "karaoke/caption_writers.h"
 #include "karaoke/frame_fit.h"
 #include "karaoke/screen_generator.h"
+#include "textio/capped_list.h"
 #include "textio/checked_write.h"
 #include "stops/handled_stop.h"
 #include "textio/io_state.h"
+#include "textio/text_bytes.h"
 
 namespace {
 
@@ -106,6 +109,60 @@ FrameTableLimit LimitOf(FrameShortfall shortfall) {
   ErrorStop(kErrorInvalidRealOperation);
 }
 
+// A colour marker that nothing closes on its line is written as text: one
+// notice per physical line that holds one.
+void ShowUnclosedColourSwitches(const CaptionText& caption,
+                                std::span<const CaptionLine> lines) {
+  CappedList<std::int64_t> places;
+  LineCounter counter(caption.data);
+  std::int64_t lastLine = 0;
+  for (const CaptionLine& line : lines) {
+    if (!HasUnclosedColourSwitch(line.text, caption.colourMarker)) continue;
+    // The caption lines are views into the text, in order.
+    const std::int64_t number =
+        counter.LineOf(static_cast<std::size_t>(line.text.data() - caption.data.data()));
+    if (number == lastLine) continue;
+    lastLine = number;
+    places.Add(number);
+  }
+  for (std::int64_t number : places.shown) {
+    WriteLineChecked(ConsoleOut,
+                     {" ** Attention : la ligne ", Piece::Count(number),
+                      " du fichier \".txt\" ouvre un changement de couleur sans le fermer :"
+                      " le marqueur et ce qui le suit sont ecrits tels quels"});
+  }
+  if (places.Unshown() > 0) {
+    WriteLineChecked(ConsoleOut, {" ** Attention : et ", Piece::Count(places.Unshown()),
+                                  places.Unshown() == 1
+                                      ? " autre ligne avec un changement de couleur sans fin"
+                                      : " autres lignes avec un changement de couleur sans fin"});
+  }
+}
+
+// A song whose lines all appear alone, each after the one before is gone:
+// the silences between its lines are all longer than leadIn. The notice
+// gives them and the leadIn that shows every line while the one before it
+// is sung.
+void ShowPreviewNotice(const KaraokeSong& song, const KaraokeSettings& settings,
+                       bool leadInGiven) {
+  const PreviewSummary summary = SummarizePreviews(song, settings.leadIn);
+  if (summary.lineChanges == 0 || summary.previewed > 0) return;
+  WriteChecked(ConsoleOut, {" ** Attention : aucune ligne n'est montree pendant celle d'avant :"
+                            " le leadIn (",
+                            Piece::Count(settings.leadIn),
+                            leadInGiven ? " ms, --lead-in)" : " ms, color.ini)",
+                            " est plus court que les silences entre les lignes ("});
+  if (summary.shortestSilence != summary.longestSilence) {
+    WriteChecked(ConsoleOut, {Piece::Count(summary.shortestSilence), " a "});
+  }
+  WriteLineChecked(ConsoleOut, {Piece::Count(summary.longestSilence), " ms)"});
+  WriteLineChecked(ConsoleOut,
+                   {"    pour voir chaque ligne pendant celle d'avant, donnez un leadIn de ",
+                    Piece::Count(summary.longestSilence), " ms (--lead-in ",
+                    Piece::Count(summary.longestSilence),
+                    ", ou la premiere ligne de color.ini)"});
+}
+
 void LoadColours(ColourTable& table, KaraokeSettings& settings) {
   WriteConsoleLine("--- chargement des couleur (color.ini) ---");
   std::int16_t leadIn = 0;
@@ -128,16 +185,20 @@ void DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
   KaraokeSettings settings;
   settings.clearAfter = options.clearAfter;
   LoadColours(table, settings);
+  if (options.leadIn) settings.leadIn = *options.leadIn;
+  if (options.pauseThreshold) settings.pauseThreshold = *options.pauseThreshold;
   // The notices come first: a cut line may explain a frame table that does
   // not fit.
   const CaptionTally& tally = TallyCaptionText(caption);
   ShowCaptionTextNotices(caption, tally);
   const std::vector<CaptionLine> lines = ReadCaptionLines(caption);
+  ShowUnclosedColourSwitches(caption, lines);
   const std::vector<SyllableTime> times = ReadSyllableTimes(firstEntry);
   KaraokeSong song;
   song.lines = lines;
   song.colourMarker = caption.colourMarker;
   song.times = times;
+  ShowPreviewNotice(song, settings, options.leadIn.has_value());
   ConsoleProgress progress;
   const KaraokeOutcome outcome = GenerateScreens(song, table, settings, sink, progress);
   if (outcome.fault != KaraokeFault::kNone) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,10 +63,15 @@ constexpr const OutputFormatName& EntryOf(OutputFormat format) {
 constexpr std::string_view NameOf(OutputFormat format) { return EntryOf(format).name; }
 
 // What a run writes: the formats, in the order of kOutputFormats, each once;
-// and when to clear the display after the last syllable (milliseconds).
+// when to clear the display after the last syllable (milliseconds); and
+// what replaces, for this run, color.ini's leadIn and pauseThreshold and the
+// template's <TITLE> (plain text, in the console's encoding).
 struct OutputChoice {
   std::vector<OutputFormat> formats = {OutputFormat::kSami};
   std::optional<std::int32_t> clearAfter;
+  std::optional<std::int32_t> leadIn;
+  std::optional<std::int32_t> pauseThreshold;
+  std::optional<std::string> title;
 
   bool Has(OutputFormat format) const {
     for (OutputFormat f : formats) {

@@ -19,8 +19,18 @@
 #include "textio/checked_write.h"
 #include "textio/file_commit.h"
 #include "textio/program_stop.h"
+#include "textio/text_bytes.h"
 
 namespace {
+
+// A title given for the run, in the text formats' UTF-8: one that is not
+// UTF-8 is read as Windows-1252, as the caption text is.
+std::string TitleAsUtf8(std::string_view title) {
+  if (FirstInvalidUtf8(title) == std::string_view::npos) return std::string(title);
+  std::string utf8;
+  AppendWindows1252AsUtf8(title, utf8);
+  return utf8;
+}
 
 // Hands every screen to each chosen writer. At an intro point the SAMI
 // file copies the intro file as it stands; the other formats get its
@@ -36,7 +46,9 @@ class OutputSet : public ScreenSink {
       if (choice.Has(format)) fileSinks_[static_cast<std::size_t>(format)].emplace(files.Of(format));
     }
     if (choice.Has(OutputFormat::kAss)) {
-      ass_.emplace(SinkOf(OutputFormat::kAss), ReadTemplateStyle(kTemplatePath));
+      TemplateStyle style = ReadTemplateStyle(kTemplatePath);
+      if (choice.title) style.title = TitleAsUtf8(*choice.title);
+      ass_.emplace(SinkOf(OutputFormat::kAss), style);
       textWriters_.push_back(&*ass_);
     }
     if (choice.Has(OutputFormat::kSubRip)) {
@@ -154,6 +166,8 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   OutputSet set(outputs, baseName, encoding);
   KaraokeOptions options;
   options.clearAfter = outputs.choice.clearAfter;
+  options.leadIn = outputs.choice.leadIn;
+  options.pauseThreshold = outputs.choice.pauseThreshold;
   options.timingFile = timingFile;
   DriveKaraoke(caption, firstEntry, options, set);
   set.Finish();

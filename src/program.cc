@@ -86,7 +86,7 @@ void RunPhases(RunState& run, const RunOptions& options) {
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName);
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
-    CopyTemplate(run.outputs.Of(OutputFormat::kSami));
+    CopyTemplate(run.outputs.Of(OutputFormat::kSami), run.outputs.choice.title);
   }
   BuildTiming(run, options.rate);
   WriteOutputs(run.caption, run.frameTable, run.baseName,

@@ -168,6 +168,18 @@ std::string_view ReadColourName(std::string_view line, std::size_t& at,
   return line.substr(from, end - from);
 }
 
+bool HasUnclosedColourSwitch(std::string_view line, std::string_view marker) {
+  // The switches as the writers meet them: after a closed one the search
+  // goes on behind its closing marker. After an unclosed marker the line
+  // holds no other.
+  for (std::size_t at = line.find(marker); at != std::string_view::npos;) {
+    const std::size_t close = ClosingColourMarker(line, at, marker);
+    if (close == std::string_view::npos) return true;
+    at = line.find(marker, close + marker.size());
+  }
+  return false;
+}
+
 UnknownColour WritePlainLine(RunRow& row, std::string_view line,
                              std::string_view marker, const ColourIndex& colours,
                              ColourEntry& currentColour) {

@@ -66,6 +66,11 @@ using UnknownColour = std::optional<std::string_view>;
                       std::string_view marker, std::int16_t j,
                       const ColourIndex& colours, ColourEntry& currentColour);
 
+// Whether the line holds a colour marker that no closing marker follows in
+// it: the writers render that marker as text (most often the closing marker
+// of a switch was forgotten).
+bool HasUnclosedColourSwitch(std::string_view line, std::string_view marker);
+
 // The name of one colour switch: the bytes after index at (the last byte of
 // the opening marker, or the '+' of a persistent switch) up to the next stop
 // marker; at ends on the stop marker's first byte. Without a stop marker,

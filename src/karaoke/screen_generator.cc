@@ -280,6 +280,33 @@ CaptionCounts CountCaptionLines(std::span<const CaptionLine> lines) {
   return counts;
 }
 
+PreviewSummary SummarizePreviews(const KaraokeSong& song, std::int32_t leadIn) {
+  PreviewSummary summary;
+  if (song.lines.empty() ||
+      FindFrameShortfall(CountCaptionLines(song.lines),
+                         static_cast<std::int64_t>(song.times.size())) !=
+          FrameShortfall::kFits) {
+    return summary;
+  }
+  std::size_t cursor = 0;
+  for (std::size_t i = 0; i + 1 < song.lines.size(); ++i) {
+    const auto marks = static_cast<std::size_t>(song.lines[i].markCount);
+    cursor += marks;
+    if (marks == 0) continue;
+    const std::int64_t lastFinish = song.times[cursor - 1].finish;
+    const std::int64_t silence = song.times[cursor].start - lastFinish;
+    if (summary.lineChanges == 0 || silence < summary.shortestSilence) {
+      summary.shortestSilence = silence;
+    }
+    if (summary.lineChanges == 0 || silence > summary.longestSilence) {
+      summary.longestSilence = silence;
+    }
+    ++summary.lineChanges;
+    if (silence <= leadIn) ++summary.previewed;
+  }
+  return summary;
+}
+
 KaraokeOutcome GenerateScreens(const KaraokeSong& song, const ColourTable& table,
                                const KaraokeSettings& settings, ScreenSink& sink,
                                KaraokeProgress& progress) {

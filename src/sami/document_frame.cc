@@ -1,11 +1,15 @@
 #include "sami/document_frame.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "textio/block_reader.h"
 #include "textio/checked_write.h"
 #include "textio/file_commit.h"
 #include "textio/limits.h"
+#include "textio/text_bytes.h"
 #include "stops/handled_stop.h"
 
 namespace {
@@ -35,7 +39,83 @@ void StopIfItIsTheOutput(const TextFile& input, const TextFile& out) {
   }
 }
 
+// The index of needle (ASCII, lower case) in text from from on, in any case.
+std::size_t FindAnyCase(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  for (std::size_t at = from; at + needle.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < needle.size()) {
+      char c = text[at + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != needle[i]) break;
+      ++i;
+    }
+    if (i == needle.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The template's lines, with the title in place of the template's own.
+void PutTitle(std::vector<std::string>& lines, const std::string& title) {
+  constexpr std::string_view kOpen = "<title>";
+  constexpr std::string_view kClose = "</title>";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t open = FindAnyCase(lines[i], kOpen);
+    if (open == std::string::npos) continue;
+    const std::size_t textAt = open + kOpen.size();
+    // The old title ends on this line or on a later one; one that never
+    // ends is taken to end with its line, so that no line after it is lost.
+    std::size_t last = i;
+    std::size_t close = FindAnyCase(lines[i], kClose, textAt);
+    for (std::size_t j = i + 1; close == std::string::npos && j < lines.size(); ++j) {
+      close = FindAnyCase(lines[j], kClose);
+      last = j;
+    }
+    if (close == std::string::npos) {
+      last = i;
+      close = lines[i].size();
+    }
+    lines[i] = lines[i].substr(0, textAt) + title + lines[last].substr(close);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                lines.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    return;
+  }
+  for (std::string& line : lines) {
+    const std::size_t head = FindAnyCase(line, "</head>");
+    if (head == std::string::npos) continue;
+    line.insert(head, "<TITLE>" + title + "</TITLE>");
+    return;
+  }
+}
+
 }  // namespace
+
+std::string SamiText(std::string_view text) {
+  const bool utf8 = FirstInvalidUtf8(text) == std::string_view::npos;
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (utf8 && c >= 0x80) {
+      const std::size_t length = Utf8CharLength(text, at);
+      std::uint32_t code = c & (0x7F >> length);
+      for (std::size_t i = 1; i < length; ++i) {
+        code = code << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+      }
+      out += "&#" + std::to_string(code) + ";";
+      at += length;
+      continue;
+    } else {
+      out += static_cast<char>(c);
+    }
+    ++at;
+  }
+  return out;
+}
 
 BoundedString<255> IntroPath(const BoundedString<255>& name) {
   BoundedString<255> path("entree/");
@@ -51,7 +131,7 @@ void StopOnOutputIsInput(std::string_view output, std::string_view input) {
   HandledStop(StopKind::kOutputIsInput, context);
 }
 
-void CopyTemplate(TextFile& out) {
+void CopyTemplate(TextFile& out, std::optional<std::string_view> title) {
   WriteConsoleLine("");
   WriteConsoleLine("--- ecriture de la base du fichier \"smi\" --- ");
   TextFile templateFile;
@@ -66,7 +146,24 @@ void CopyTemplate(TextFile& out) {
     WriteChecked(out, {kUtf8Mark});
   }
   // Empty lines and leading blanks of the template are kept.
-  CopyLines<kTemplateLineCapacity>(templateFile, out, false);
+  if (!title) {
+    CopyLines<kTemplateLineCapacity>(templateFile, out, false);
+  } else {
+    // The old title may stand over several lines: the head is read whole
+    // before any of it is written.
+    std::vector<std::string> lines;
+    BoundedString<kTemplateLineCapacity> line;
+    for (;;) {
+      bool ended = EndOfData(templateFile);
+      CheckIo();
+      if (ended) break;
+      ReadLine(templateFile, line);
+      CheckIo();
+      lines.emplace_back(line.view());
+    }
+    PutTitle(lines, SamiText(*title));
+    for (const std::string& kept : lines) WriteLineChecked(out, {std::string_view(kept)});
+  }
   CloseFile(templateFile);
   CheckIo();
   WriteConsoleLine("");

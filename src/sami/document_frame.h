@@ -1,6 +1,8 @@
 #ifndef VORNA_SAMI_DOCUMENT_FRAME_H_
 #define VORNA_SAMI_DOCUMENT_FRAME_H_
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "textio/bounded_string.h"
@@ -19,9 +21,19 @@ BoundedString<255> IntroPath(const BoundedString<255>& name);
                                       std::string_view input);
 
 // Copies every line of "standard.smi" into out (lines cut at 150 bytes).
+// With a title (plain text), the text between the template's <TITLE> and
+// </TITLE> (in any case, on one line or over several) is that title, as
+// SAMI text; a head without a title gets one in front of its </HEAD>.
 // A template that is the output (its temporary file or the file at its path)
 // is the stop above.
-void CopyTemplate(TextFile& out);
+void CopyTemplate(TextFile& out, std::optional<std::string_view> title = std::nullopt);
+
+// A plain text as SAMI text: '&', '<' and '>' as entities and, in a text
+// that is UTF-8, every character beyond ASCII as its number (&#232;), so
+// that it reads the same in a file of any encoding. In any other text the
+// other bytes stay as they are: such a text is in the encoding of the files
+// around it.
+std::string SamiText(std::string_view text);
 
 // Writes one intro block, the lines of entree/<name>.int without blank lines
 // or leading blanks between two pairs of empty lines; reports a missing
