@@ -39,9 +39,6 @@ struct CommandLine {
 // The exit code after a refusal, as Unix commands have it.
 constexpr int kExitBadArguments = 2;
 
-// A day, in milliseconds.
-constexpr std::int32_t kMaxOptionMilliseconds = 86400000;
-
 // The longest --title, in characters (bytes when it is not UTF-8).
 constexpr std::size_t kMaxTitleLength = 250;
 

@@ -8,6 +8,7 @@
 #include "colour/colour_table.h"
 #include "karaoke/caption_writers.h"
 #include "karaoke/frame_fit.h"
+#include "output_format.h"
 #include "karaoke/screen_generator.h"
 #include "textio/capped_list.h"
 #include "textio/checked_write.h"
@@ -140,27 +141,34 @@ void ShowUnclosedColourSwitches(const CaptionText& caption,
 }
 
 // A song whose lines all appear alone, each after the one before is gone:
-// the silences between its lines are all longer than leadIn. The notice
-// gives them and the leadIn that shows every line while the one before it
-// is sung.
+// leadIn is shorter than every silence between its lines. The notice gives
+// the silences and a leadIn that shows most lines while the one before is
+// sung. A leadIn of 0 or less shows a line with its first syllable, which
+// is the setting's own choice: no notice then.
 void ShowPreviewNotice(const KaraokeSong& song, const KaraokeSettings& settings,
                        bool leadInGiven) {
+  if (settings.leadIn <= 0) return;
   const PreviewSummary summary = SummarizePreviews(song, settings.leadIn);
   if (summary.lineChanges == 0 || summary.previewed > 0) return;
-  WriteChecked(ConsoleOut, {" ** Attention : aucune ligne n'est montree pendant celle d'avant :"
-                            " le leadIn (",
+  WriteChecked(ConsoleOut, {" ** Attention : aucune ligne n'est montree pendant que celle"
+                            " d'avant est chantee : le leadIn (",
                             Piece::Count(settings.leadIn),
                             leadInGiven ? " ms, --lead-in)" : " ms, color.ini)",
-                            " est plus court que les silences entre les lignes ("});
+                            " est plus court que chaque silence entre deux lignes ("});
   if (summary.shortestSilence != summary.longestSilence) {
     WriteChecked(ConsoleOut, {Piece::Count(summary.shortestSilence), " a "});
   }
   WriteLineChecked(ConsoleOut, {Piece::Count(summary.longestSilence), " ms)"});
+  // Beyond what --lead-in takes, the times themselves are in doubt.
+  if (summary.suggestedLeadIn > kMaxOptionMilliseconds) return;
   WriteLineChecked(ConsoleOut,
-                   {"    pour voir chaque ligne pendant celle d'avant, donnez un leadIn de ",
-                    Piece::Count(summary.longestSilence), " ms (--lead-in ",
-                    Piece::Count(summary.longestSilence),
-                    ", ou la premiere ligne de color.ini)"});
+                   {"    avec un leadIn de ", Piece::Count(summary.suggestedLeadIn),
+                    " ms (--lead-in ", Piece::Count(summary.suggestedLeadIn),
+                    "), la ligne suivante est montree a ",
+                    Piece::Count(summary.previewedWithSuggestion),
+                    summary.previewedWithSuggestion == 1 ? " changement de ligne sur "
+                                                         : " changements de ligne sur ",
+                    Piece::Count(summary.lineChanges)});
 }
 
 void LoadColours(ColourTable& table, KaraokeSettings& settings) {

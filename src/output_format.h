@@ -62,6 +62,9 @@ constexpr const OutputFormatName& EntryOf(OutputFormat format) {
 }
 constexpr std::string_view NameOf(OutputFormat format) { return EntryOf(format).name; }
 
+// The largest of the run's settings in milliseconds: a day.
+constexpr std::int32_t kMaxOptionMilliseconds = 86400000;
+
 // What a run writes: the formats, in the order of kOutputFormats, each once;
 // when to clear the display after the last syllable (milliseconds); and
 // what replaces, for this run, color.ini's leadIn and pauseThreshold and the

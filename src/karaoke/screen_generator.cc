@@ -1,9 +1,11 @@
 #include "karaoke/screen_generator.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "karaoke/caption_writers.h"
 
@@ -288,22 +290,27 @@ PreviewSummary SummarizePreviews(const KaraokeSong& song, std::int32_t leadIn) {
           FrameShortfall::kFits) {
     return summary;
   }
+  std::vector<std::int64_t> silences;
   std::size_t cursor = 0;
   for (std::size_t i = 0; i + 1 < song.lines.size(); ++i) {
     const auto marks = static_cast<std::size_t>(song.lines[i].markCount);
     cursor += marks;
     if (marks == 0) continue;
-    const std::int64_t lastFinish = song.times[cursor - 1].finish;
-    const std::int64_t silence = song.times[cursor].start - lastFinish;
-    if (summary.lineChanges == 0 || silence < summary.shortestSilence) {
-      summary.shortestSilence = silence;
-    }
-    if (summary.lineChanges == 0 || silence > summary.longestSilence) {
-      summary.longestSilence = silence;
-    }
-    ++summary.lineChanges;
+    const std::int64_t silence =
+        static_cast<std::int64_t>(song.times[cursor].start) - song.times[cursor - 1].finish;
+    silences.push_back(silence);
     if (silence <= leadIn) ++summary.previewed;
   }
+  if (silences.empty()) return summary;
+  summary.lineChanges = static_cast<std::int64_t>(silences.size());
+  std::sort(silences.begin(), silences.end());
+  summary.shortestSilence = silences.front();
+  summary.longestSilence = silences.back();
+  const std::size_t covered = (silences.size() * 3 + 3) / 4;
+  summary.suggestedLeadIn = silences[covered - 1];
+  summary.previewedWithSuggestion = static_cast<std::int64_t>(
+      std::upper_bound(silences.begin(), silences.end(), summary.suggestedLeadIn) -
+      silences.begin());
   return summary;
 }
 

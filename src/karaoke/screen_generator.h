@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "karaoke/caption_line.h"
 #include "karaoke/colour_table.h"
@@ -92,6 +93,11 @@ struct PreviewSummary {
   // last finish to the next line's first start.
   std::int64_t shortestSilence = 0;
   std::int64_t longestSilence = 0;
+  // The smallest leadIn that previews three line changes in four, and how
+  // many it previews: the longest silences, most often the breaks between
+  // verses, are left to clear the display.
+  std::int64_t suggestedLeadIn = 0;
+  std::int64_t previewedWithSuggestion = 0;
 };
 
 // For a song whose times fit its lines; nothing is counted for one whose

@@ -86,6 +86,46 @@ class CaptionWritersTest : public ::testing::Test {
  private:
 };
 
+// A marker that nothing closes on its line is text; the writers and the
+// check agree on which lines hold one.
+TEST_F(CaptionWritersTest, UnclosedColourSwitch) {
+  ColourEntry spaced = MakeEntry("c2 and ", "444444", "555555", "666666", &marked_);
+  ColourEntry emptyNamed = MakeEntry("", "777777", "888888", "999999", &spaced);
+  table_ = &emptyNamed;
+  struct Case {
+    std::string line;
+    bool unclosed;
+  };
+  const Case cases[] = {
+      {"&a &b", false},
+      {"&a " M "c2" M "&b", false},
+      {"&a " M "c2&b", true},
+      {"&a " M, true},
+      {"&a " M "+", true},
+      {M "+" M "x", false},  // a persistent switch to the empty name
+      {M "c2" M "&a " M "c1", true},
+      // The first switch is named "c2 and ": the last marker opens one more.
+      {M "c2 and " M "c1" M, true},
+      {M M M, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(HasUnclosedColourSwitch(c.line, kColourMarkerSingleByte), c.unclosed);
+    std::string utf8 = c.line;
+    for (std::size_t at = utf8.find('\xA7'); at != std::string::npos;
+         at = utf8.find('\xA7', at + 2)) {
+      utf8.insert(at, "\xC2");
+    }
+    EXPECT_EQ(HasUnclosedColourSwitch(utf8, kColourMarkerUtf8), c.unclosed);
+    // The writers keep an unclosed marker as text, and only that one.
+    const ColourIndex colours(table_);
+    ColourEntry current = c1_;
+    RunRow row;
+    ASSERT_FALSE(WritePlainLine(row, c.line, kColourMarkerSingleByte, colours, current));
+    EXPECT_EQ(row.text.find('\xA7') != std::string::npos, c.unclosed) << row.text;
+  }
+}
+
 struct WriterCase {
   const char* label;
   Writer writer;
