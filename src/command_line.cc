@@ -104,7 +104,7 @@ std::optional<CommandLine> ReadTitle(std::string_view text, std::optional<std::s
       FirstInvalidUtf8(text) == std::string_view::npos ? CountUtf8Chars(text) : text.size();
   if (length > kMaxTitleLength) {
     return Refusal("--title longer than " + std::to_string(kMaxTitleLength) +
-                   " characters: " + Quoted(text));
+                   " characters: " + std::to_string(length));
   }
   title = std::string(text);
   return std::nullopt;

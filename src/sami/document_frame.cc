@@ -90,7 +90,11 @@ void PutTitle(std::vector<std::string>& lines, const std::string& title) {
 }  // namespace
 
 std::string SamiText(std::string_view text) {
-  const bool utf8 = FirstInvalidUtf8(text) == std::string_view::npos;
+  std::string utf8;
+  if (FirstInvalidUtf8(text) != std::string_view::npos) {
+    AppendWindows1252AsUtf8(text, utf8);
+    text = utf8;
+  }
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -100,7 +104,7 @@ std::string SamiText(std::string_view text) {
       out += "&lt;";
     } else if (c == '>') {
       out += "&gt;";
-    } else if (utf8 && c >= 0x80) {
+    } else if (c >= 0x80) {
       const std::size_t length = Utf8CharLength(text, at);
       std::uint32_t code = c & (0x7F >> length);
       for (std::size_t i = 1; i < length; ++i) {

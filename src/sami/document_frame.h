@@ -28,11 +28,10 @@ BoundedString<255> IntroPath(const BoundedString<255>& name);
 // is the stop above.
 void CopyTemplate(TextFile& out, std::optional<std::string_view> title = std::nullopt);
 
-// A plain text as SAMI text: '&', '<' and '>' as entities and, in a text
-// that is UTF-8, every character beyond ASCII as its number (&#232;), so
-// that it reads the same in a file of any encoding. In any other text the
-// other bytes stay as they are: such a text is in the encoding of the files
-// around it.
+// A plain text as SAMI text: '&', '<' and '>' as entities and every
+// character beyond ASCII as its number (&#232;), so that it reads the same
+// in a file of any encoding. A text that is not UTF-8 is read as
+// Windows-1252 (on Windows, the code page the command line comes in).
 std::string SamiText(std::string_view text);
 
 // Writes one intro block, the lines of entree/<name>.int without blank lines
