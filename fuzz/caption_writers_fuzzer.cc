@@ -66,7 +66,7 @@ struct Table {
   ColourTable head = nullptr;
 };
 
-int ColourIndex(std::string_view name) {
+int ColourNumber(std::string_view name) {
   for (int i = 0; i < kColourCount; ++i) {
     if (name == kColours[i].name) return i;
   }
@@ -174,6 +174,7 @@ std::vector<Run> ReadRuns(const std::string& output) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   static Table table;
+  static const ColourIndex colours(table.head);
   Writer writer = static_cast<Writer>(data[0] % 3);
   int start = (data[0] / 3) % kColourCount;
   std::string_view marker =
@@ -191,17 +192,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UnknownColour unknown;
   switch (writer) {
     case Writer::kPlain:
-      unknown = WritePlainLine(row, line, marker, table.head, currentColour);
+      unknown = WritePlainLine(row, line, marker, colours, currentColour);
       break;
     case Writer::kSung:
-      unknown = WriteSungLine(row, line, marker, j, table.head, currentColour);
+      unknown = WriteSungLine(row, line, marker, j, colours, currentColour);
       break;
     case Writer::kSinging:
-      unknown = WriteSingingLine(row, line, marker, j, table.head, currentColour);
+      unknown = WriteSingingLine(row, line, marker, j, colours, currentColour);
       break;
   }
   for (const Switch& s : marks.switches) {
-    if (ColourIndex(s.name) >= 0) continue;
+    if (ColourNumber(s.name) >= 0) continue;
     if (!unknown || *unknown != s.name) {
       FuzzFailure("the unknown colour told for " + Escaped(s.name), text);
     }
@@ -238,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++partCount;
     } else {
       if (nextSwitch >= marks.switches.size() ||
-          runs[r].colour != ColourIndex(marks.switches[nextSwitch].name)) {
+          runs[r].colour != ColourNumber(marks.switches[nextSwitch].name)) {
         FuzzFailure("a run boundary that is neither a part nor the next switch", written);
       }
       ++nextSwitch;
@@ -264,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // currentColour afterwards.
   int after = start;
   for (const Switch& s : marks.switches) {
-    if (s.persistent) after = ColourIndex(s.name);
+    if (s.persistent) after = ColourNumber(s.name);
   }
   if (!(currentColour.name == kColours[after].name) ||
       !(currentColour.unsung == kColours[after].values[kUnsungField])) {

@@ -76,19 +76,19 @@ std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& c
   return std::nullopt;
 }
 
-std::optional<CommandLine> ReadClearAfter(std::string_view text,
-                                          std::optional<std::int32_t>& clearAfter) {
+std::optional<CommandLine> ReadMilliseconds(std::string_view option, std::string_view text,
+                                            std::optional<std::int32_t>& milliseconds) {
   std::int64_t value = 0;
   bool whole = !text.empty() && text.size() <= 10;
   for (char c : text) {
     if (c < '0' || c > '9') whole = false;
     if (whole) value = value * 10 + (c - '0');
   }
-  if (!whole || value > kMaxClearAfter) {
-    return Refusal("--clear-after takes a whole number of milliseconds from 0 to " +
-                   std::to_string(kMaxClearAfter) + ": " + Quoted(text));
+  if (!whole || value > kMaxOptionMilliseconds) {
+    return Refusal(std::string(option) + " takes a whole number of milliseconds from 0 to " +
+                   std::to_string(kMaxOptionMilliseconds) + ": " + Quoted(text));
   }
-  clearAfter = static_cast<std::int32_t>(value);
+  milliseconds = static_cast<std::int32_t>(value);
   return std::nullopt;
 }
 
@@ -133,6 +133,18 @@ bool Typeable(std::string_view name) {
   return true;
 }
 
+std::optional<CommandLine> ReadTitle(std::string_view text, std::optional<std::string>& title) {
+  if (!Typeable(text)) return Refusal("--title with a control character: " + Quoted(text));
+  const std::size_t length =
+      FirstInvalidUtf8(text) == std::string_view::npos ? CountUtf8Chars(text) : text.size();
+  if (length > kMaxTitleLength) {
+    return Refusal("--title longer than " + std::to_string(kMaxTitleLength) +
+                   " characters: " + std::to_string(length));
+  }
+  title = std::string(text);
+  return std::nullopt;
+}
+
 // The refusal of a --rate value, or nothing when it is a frame rate.
 std::optional<CommandLine> RefusedRate(std::string_view rate) {
   Real48 value;
@@ -170,7 +182,8 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
     // An option with a value: --name=VALUE, or --name VALUE.
     std::string_view option = argument.substr(0, argument.find('='));
     if (option == "--format" || option == "-f" || option == "--clear-after" ||
-        option == "--rate" || option == "--timing" || option == "--resolution") {
+        option == "--rate" || option == "--timing" || option == "--resolution" ||
+        option == "--lead-in" || option == "--pause-threshold" || option == "--title") {
       std::string_view value;
       if (option.size() < argument.size()) {
         value = argument.substr(option.size() + 1);
@@ -183,11 +196,22 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
         rate = value;
         continue;
       }
-      std::optional<CommandLine> refused =
-          option == "--clear-after"  ? ReadClearAfter(value, outputs.clearAfter)
-          : option == "--timing"     ? ReadTiming(value, timing)
-          : option == "--resolution" ? ReadResolution(value, outputs.resolution)
-                                     : ReadFormatList(value, outputs);
+      std::optional<CommandLine> refused;
+      if (option == "--clear-after") {
+        refused = ReadMilliseconds(option, value, outputs.clearAfter);
+      } else if (option == "--lead-in") {
+        refused = ReadMilliseconds(option, value, outputs.leadIn);
+      } else if (option == "--pause-threshold") {
+        refused = ReadMilliseconds(option, value, outputs.pauseThreshold);
+      } else if (option == "--title") {
+        refused = ReadTitle(value, outputs.title);
+      } else if (option == "--timing") {
+        refused = ReadTiming(value, timing);
+      } else if (option == "--resolution") {
+        refused = ReadResolution(value, outputs.resolution);
+      } else {
+        refused = ReadFormatList(value, outputs);
+      }
       if (refused) return *refused;
     } else if (argument == "--") {
       optionsEnded = true;
@@ -269,7 +293,8 @@ std::string FormatList() {
 std::string MakeUsageText() {
   static_assert(kMaxSongNameLength == 126, "the help names the longest song name");
   return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]
-                         [--timing frm|labels|ass] [NAME]
+                         [--lead-in MS] [--pause-threshold MS] [--title TEXT]
+                         [--timing frm|labels|ass] [--resolution WxH] [NAME]
        vornakelthimbrule --help | --version
 
 Writes the karaoke caption file sortie/NAME.smi (SAMI), and on request the
@@ -315,6 +340,16 @@ Arguments:
                 clear the display MS milliseconds (0 to 86400000) after the
                 last syllable ends, in every file; without it the last
                 screen stays until the video ends (for a song with an outro)
+  --lead-in MS  show each line MS milliseconds (0 to 86400000) before its
+                first syllable, for this run in place of color.ini's first
+                number; a line is previewed while the one before it is sung
+                only when the silence between them is at most MS
+  --pause-threshold MS
+                show a line sung up to a syllable at the syllable's end when
+                more than MS milliseconds (0 to 86400000) of silence follow,
+                in place of color.ini's second number
+  --title TEXT  the song's title in the SAMI head and the ASS script, in
+                place of the <TITLE> of standard.smi
   --resolution WxH
                 the video's size in pixels (1280x720), that the ASS file is
                 laid out for; without it the ASS file says 640x480

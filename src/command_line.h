@@ -2,16 +2,18 @@
 #define VORNA_COMMAND_LINE_H_
 
 // The command line:
-//   vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]
-//                     [--timing frm|labels|ass] [NAME]
+//   vornakelthimbrule [--format LIST] [--clear-after MS] [--lead-in MS]
+//                     [--pause-threshold MS] [--title TEXT] [--rate FPS]
+//                     [--timing frm|labels|ass] [--resolution WxH] [NAME]
 //   vornakelthimbrule --help | -h | --version
 // Options may stand anywhere before "--", which ends them; the first of
 // --help, -h, --version, an unknown option or a bad value decides. A lone
 // "-" is a name. --format (-f) takes a comma-separated list of format
-// names (kOutputFormats) or "all", --clear-after a whole number of
-// milliseconds from 0 to kMaxClearAfter, --timing the name of one of
-// kTimingSources; each as the next argument or
-// after '=' (--format=ass). A later one replaces an earlier one.
+// names (kOutputFormats) or "all"; --clear-after, --lead-in and
+// --pause-threshold a whole number of milliseconds from 0 to
+// kMaxOptionMilliseconds; --title a line of text; --timing the name of one
+// of kTimingSources; --resolution WxH; each as the next argument or after
+// '=' (--format=ass). A later one replaces an earlier one.
 
 #include <cstddef>
 #include <optional>
@@ -42,8 +44,8 @@ struct CommandLine {
 // The exit code after a refusal, as Unix commands have it.
 constexpr int kExitBadArguments = 2;
 
-// A day, in milliseconds.
-constexpr std::int32_t kMaxClearAfter = 86400000;
+// The longest --title, in characters (bytes when it is not UTF-8).
+constexpr std::size_t kMaxTitleLength = 250;
 
 // Reads argv[1] to argv[argc - 1]. A name is refused when there is a second
 // one, when it is longer than kMaxSongNameLength characters (UTF-8 ones, or
@@ -51,6 +53,8 @@ constexpr std::int32_t kMaxClearAfter = 86400000;
 // the keyboard cannot type (below 0x20, or 0x7F), or when it names a folder
 // besides its caption text's (see song_name.h). --rate takes the next
 // argument (or the text after "--rate="), refused when it is no frame rate.
+// --title is refused when it holds a control character (it stands on one
+// line of each file) or is longer than kMaxTitleLength.
 CommandLine ParseCommandLine(int argc, const char* const argv[]);
 
 // The text of --help, ending with a line end.

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "colour/colour_table.h"
+#include "karaoke/caption_writers.h"
 #include "karaoke/frame_fit.h"
 #include "karaoke/screen_generator.h"
+#include "output_format.h"
+#include "textio/capped_list.h"
 #include "textio/checked_write.h"
 #include "stops/handled_stop.h"
 #include "textio/io_state.h"
+#include "textio/text_bytes.h"
 
 namespace {
 
@@ -99,6 +103,67 @@ FrameTableLimit LimitOf(FrameShortfall shortfall) {
   ErrorStop(kErrorInvalidRealOperation);
 }
 
+// A colour marker that nothing closes on its line is written as text: one
+// notice per physical line that holds one.
+void ShowUnclosedColourSwitches(const CaptionText& caption,
+                                std::span<const CaptionLine> lines) {
+  CappedList<std::int64_t> places;
+  LineCounter counter(caption.data);
+  std::int64_t lastLine = 0;
+  for (const CaptionLine& line : lines) {
+    if (!HasUnclosedColourSwitch(line.text, caption.colourMarker)) continue;
+    // The caption lines are views into the text, in order.
+    const std::int64_t number =
+        counter.LineOf(static_cast<std::size_t>(line.text.data() - caption.data.data()));
+    if (number == lastLine) continue;
+    lastLine = number;
+    places.Add(number);
+  }
+  for (std::int64_t number : places.shown) {
+    WriteLineChecked(ConsoleOut,
+                     {" ** Attention : la ligne ", Piece::Count(number),
+                      " du fichier \".txt\" ouvre un changement de couleur sans le fermer :"
+                      " le marqueur et ce qui le suit sont ecrits tels quels"});
+  }
+  if (places.Unshown() > 0) {
+    WriteLineChecked(ConsoleOut, {" ** Attention : et ", Piece::Count(places.Unshown()),
+                                  places.Unshown() == 1
+                                      ? " autre ligne avec un changement de couleur sans fin"
+                                      : " autres lignes avec un changement de couleur sans fin"});
+  }
+}
+
+// A song whose lines all appear alone, each after the one before is gone:
+// leadIn is shorter than every silence between its lines. The notice gives
+// the silences and a leadIn that shows most lines while the one before is
+// sung. A leadIn of 0 or less shows a line with its first syllable, which
+// is the setting's own choice: no notice then.
+void ShowPreviewNotice(const KaraokeSong& song, const KaraokeSettings& settings,
+                       bool leadInGiven) {
+  if (settings.leadIn <= 0) return;
+  const PreviewSummary summary = SummarizePreviews(song, settings.leadIn);
+  if (summary.lineChanges == 0 || summary.previewed > 0) return;
+  WriteChecked(ConsoleOut, {" ** Attention : aucune ligne n'est montree pendant que celle"
+                            " d'avant est chantee : le leadIn (",
+                            Piece::Count(settings.leadIn),
+                            leadInGiven ? " ms, --lead-in)" : " ms, color.ini)",
+                            " est plus court que chaque silence entre deux lignes ("});
+  if (summary.shortestSilence != summary.longestSilence) {
+    WriteChecked(ConsoleOut, {Piece::Count(summary.shortestSilence), " a "});
+  }
+  WriteLineChecked(ConsoleOut, {Piece::Count(summary.longestSilence), " ms)"});
+  // Beyond what --lead-in takes, the times themselves are in doubt.
+  if (summary.suggestedLeadIn > kMaxOptionMilliseconds) return;
+  WriteLineChecked(ConsoleOut,
+                   {"    avec un leadIn de ", Piece::Count(summary.suggestedLeadIn),
+                    " ms (--lead-in ", Piece::Count(summary.suggestedLeadIn),
+                    "), la ligne suivante est montree a ",
+                    Piece::Count(summary.previewedWithSuggestion),
+                    summary.previewedWithSuggestion == 1 ? " changement de ligne sur "
+                                                         : " changements de ligne sur ",
+                    Piece::Count(summary.lineChanges)});
+}
+
 void LoadColours(ColourTable& table, KaraokeSettings& settings) {
   WriteConsoleLine("--- chargement des couleur (color.ini) ---");
   std::int16_t leadIn = 0;
@@ -121,16 +186,20 @@ void DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
   KaraokeSettings settings;
   settings.clearAfter = options.clearAfter;
   LoadColours(table, settings);
+  if (options.leadIn) settings.leadIn = *options.leadIn;
+  if (options.pauseThreshold) settings.pauseThreshold = *options.pauseThreshold;
   // The notices come first: a cut line may explain a frame table that does
   // not fit.
   const CaptionTally& tally = TallyCaptionText(caption);
   ShowCaptionTextNotices(caption, tally);
   const std::vector<CaptionLine>& lines = tally.lines;
   const std::vector<SyllableTime> times = ReadSyllableTimes(firstEntry, tally.markCount + 1);
+  ShowUnclosedColourSwitches(caption, lines);
   KaraokeSong song;
   song.lines = lines;
   song.colourMarker = caption.colourMarker;
   song.times = times;
+  ShowPreviewNotice(song, settings, options.leadIn.has_value());
   ConsoleProgress progress;
   const KaraokeOutcome outcome = GenerateScreens(song, table, settings, sink, progress);
   if (outcome.fault != KaraokeFault::kNone) {

@@ -13,13 +13,18 @@ struct KaraokeOptions {
   // Milliseconds after the last syllable's last frame at which the display
   // is cleared; without it the last screen stays.
   std::optional<std::int32_t> clearAfter;
+  // For this run, in place of color.ini's settings of the same names.
+  std::optional<std::int32_t> leadIn;
+  std::optional<std::int32_t> pauseThreshold;
   // The label track the syllable times come from, as the stop of a frame
   // table that does not fit names it; empty for the frame list.
   std::string_view timingFile;
 };
 
 // The karaoke phase of a run: loads color.ini with its console report,
-// shows the caption text's notices, checks that the frame table fits the
+// shows the caption text's notices (with the caption lines whose colour
+// marker is never closed, and a song whose lines are never previewed while
+// the one before is sung, with the leadIn that would show them), checks that the frame table fits the
 // caption text (the handled stop, before the first screen, when it does
 // not), then makes the screens into sink with a progress line per caption
 // line on the console.

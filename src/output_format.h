@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -71,14 +72,22 @@ constexpr const OutputFormatName& EntryOf(OutputFormat format) {
 }
 constexpr std::string_view NameOf(OutputFormat format) { return EntryOf(format).name; }
 
+// The largest of the run's settings in milliseconds: a day.
+constexpr std::int32_t kMaxOptionMilliseconds = 86400000;
+
 // What a run writes: the formats, in the order of kOutputFormats, each once;
-// and when to clear the display after the last syllable (milliseconds).
+// when to clear the display after the last syllable (milliseconds); and
+// what replaces, for this run, color.ini's leadIn and pauseThreshold and the
+// template's <TITLE> (plain text, in the console's encoding).
 struct OutputChoice {
   std::vector<OutputFormat> formats = {OutputFormat::kSami};
   std::optional<std::int32_t> clearAfter;
   // The video's size in pixels, width then height, that the ASS script is
   // laid out for (--resolution); without it the script's own 640x480.
   std::optional<std::pair<int, int>> resolution;
+  std::optional<std::int32_t> leadIn;
+  std::optional<std::int32_t> pauseThreshold;
+  std::optional<std::string> title;
 
   bool Has(OutputFormat format) const {
     for (OutputFormat f : formats) {

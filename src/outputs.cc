@@ -21,8 +21,18 @@
 #include "textio/checked_write.h"
 #include "textio/file_commit.h"
 #include "textio/program_stop.h"
+#include "textio/text_bytes.h"
 
 namespace {
+
+// A title given for the run, in the text formats' UTF-8: one that is not
+// UTF-8 is read as Windows-1252, as the caption text is.
+std::string TitleAsUtf8(std::string_view title) {
+  if (FirstInvalidUtf8(title) == std::string_view::npos) return std::string(title);
+  std::string utf8;
+  AppendWindows1252AsUtf8(title, utf8);
+  return utf8;
+}
 
 // What every writer is made from, and where the made writers live.
 struct WriterInputs {
@@ -51,10 +61,17 @@ void MakeSami(OutputFormat format, const WriterInputs& in, Writers& out) {
   out.samiIntro.emplace(in.intro);
   out.sami.emplace(out.SinkOf(format, in.files), *out.samiIntro);
 }
+// The template's look for the ASS files, with the run's title if one was
+// given.
+TemplateStyle StyleFor(const WriterInputs& in) {
+  TemplateStyle style = ParseTemplateStyle(TemplateBytes(in.templateText));
+  if (in.files.choice.title) style.title = TitleAsUtf8(*in.files.choice.title);
+  return style;
+}
+
 void MakeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
   const std::pair<int, int> size = in.files.choice.resolution.value_or(std::pair{640, 480});
-  out.text.push_back(std::make_unique<AssWriter>(out.SinkOf(format, in.files),
-                                                 ParseTemplateStyle(TemplateBytes(in.templateText)),
+  out.text.push_back(std::make_unique<AssWriter>(out.SinkOf(format, in.files), StyleFor(in),
                                                  size.first, size.second));
 }
 void MakeSubRip(OutputFormat format, const WriterInputs& in, Writers& out) {
@@ -64,8 +81,7 @@ void MakeWebVtt(OutputFormat format, const WriterInputs& in, Writers& out) {
   out.text.push_back(std::make_unique<WebVttWriter>(out.SinkOf(format, in.files)));
 }
 void MakeKaraokeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
-  out.karaoke.emplace(out.SinkOf(format, in.files), in.encoding, in.notices,
-                      ParseTemplateStyle(TemplateBytes(in.templateText)));
+  out.karaoke.emplace(out.SinkOf(format, in.files), in.encoding, in.notices, StyleFor(in));
 }
 
 // How each format's writer is made, a row per row of kOutputFormats; null
@@ -215,6 +231,8 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   OutputSet set(outputs, baseName, templateText, encoding);
   KaraokeOptions options;
   options.clearAfter = outputs.choice.clearAfter;
+  options.leadIn = outputs.choice.leadIn;
+  options.pauseThreshold = outputs.choice.pauseThreshold;
   options.timingFile = timingFile;
   DriveKaraoke(caption, firstEntry, options, set);
   set.Finish();

@@ -124,7 +124,8 @@ void RunPhases(RunState& run, const RunOptions& options) {
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName, options.timing);
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
-    CopyTemplate(run.outputs.Of(OutputFormat::kSami), run.templateText);
+    CopyTemplate(run.outputs.Of(OutputFormat::kSami), run.templateText,
+                 run.outputs.choice.title);
   }
   BuildTiming(run, options.rate);
   WriteOutputs(run.caption, run.frameTable, run.baseName, run.templateText,

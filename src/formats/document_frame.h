@@ -1,6 +1,7 @@
 #ifndef VORNA_SAMI_DOCUMENT_FRAME_H_
 #define VORNA_SAMI_DOCUMENT_FRAME_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,10 +31,14 @@ struct TemplateText {
 };
 
 // Reads "standard.smi" into text and copies every line of it into out
-// (lines cut at 150 bytes), with the console's lines before and after. A
+// (lines cut at 150 bytes), with the console's lines before and after.
+// With a title (plain text), the text between the template's <TITLE> and
+// </TITLE> (in any case, on one line or over several) is that title, as
+// SAMI text; a head without a title gets one in front of its </HEAD>. A
 // template that is the output (its temporary file or the file at its path)
 // is the stop above.
-void CopyTemplate(TextFile& out, TemplateText& text);
+void CopyTemplate(TextFile& out, TemplateText& text,
+                  std::optional<std::string_view> title = std::nullopt);
 
 // The template's bytes: read now when CopyTemplate has not read them.
 // Checked: an I/O error is the error report.
@@ -66,6 +71,12 @@ class IntroText {
 
 // Shows the console's lines for an intro point without an intro file.
 void ShowIntroMissing();
+
+// A plain text as SAMI text: '&', '<' and '>' as entities and every
+// character beyond ASCII as its number (&#232;), so that it reads the same
+// in a file of any encoding. A text that is not UTF-8 is read as
+// Windows-1252 (on Windows, the code page the command line comes in).
+std::string SamiText(std::string_view text);
 
 // At every intro point, one intro block: the lines of the intro file
 // without blank lines or leading blanks (each cut at 255 bytes) between two

@@ -43,7 +43,7 @@ KaraokeAssWriter::KaraokeAssWriter(ByteSink& output, TextEncoding encoding,
 
 void KaraokeAssWriter::Start(const KaraokeSong& song, const ColourTable& table) {
   song_ = song;
-  table_ = table;
+  colours_.emplace(table);
   if (const ColourEntry* first = LookUpColour(table, "c1")) currentColour_ = *first;
   // Each line's times, as the generator takes them: one per mark.
   std::size_t time = 0;
@@ -104,7 +104,7 @@ void KaraokeAssWriter::OpenLineEvent(int r, std::int32_t time, std::int32_t inde
   // caption text has them.
   while (pieces_.size() <= static_cast<std::size_t>(index)) {
     const CaptionLine& line = song_.lines[pieces_.size()];
-    pieces_.push_back(CutLinePieces(line.text, line.markCount, song_.colourMarker, table_,
+    pieces_.push_back(CutLinePieces(line.text, line.markCount, song_.colourMarker, *colours_,
                                     currentColour_, encoding_, notices_));
   }
   // A line shows on one row once: its pieces go to its event.

@@ -2,6 +2,7 @@
 #define VORNA_FORMATS_KARAOKE_ASS_WRITER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ class KaraokeAssWriter : public ScreenSink {
   MarkupNotices& notices_;
   TemplateStyle style_;
   KaraokeSong song_;  // valid until the last screen
-  ColourTable table_ = nullptr;
+  std::optional<ColourIndex> colours_;  // the colour table's names, made at Start
   ColourEntry currentColour_;
   std::vector<std::size_t> firstTime_;  // per line: the index of its first time
   std::vector<LinePieces> pieces_;      // the lines cut so far, in order

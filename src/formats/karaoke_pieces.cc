@@ -92,7 +92,7 @@ class PieceCollector : public RowVisitor {
 }  // namespace
 
 LinePieces CutLinePieces(std::string_view line, std::int16_t markCount,
-                         std::string_view marker, const ColourTable& table,
+                         std::string_view marker, const ColourIndex& table,
                          ColourEntry& currentColour, TextEncoding encoding,
                          MarkupNotices& notices) {
   LinePieces pieces;

@@ -26,7 +26,7 @@ struct LinePieces {
 // the writers do; a switch to a colour the table lacks changes nothing). Text is walked as VisitRow walks a row (mark-up to
 // styles, other tags left out and noted in notices).
 LinePieces CutLinePieces(std::string_view line, std::int16_t markCount,
-                         std::string_view marker, const ColourTable& table,
+                         std::string_view marker, const ColourIndex& table,
                          ColourEntry& currentColour, TextEncoding encoding,
                          MarkupNotices& notices);
 

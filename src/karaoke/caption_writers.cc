@@ -33,12 +33,12 @@ const RunStops& RunStopsFor(std::string_view marker) {
 // The working state of one writer call.
 struct LineRendering {
   LineRendering(RunRow& out, std::string_view line,
-                std::string_view colourMarker, const ColourTable& colours,
+                std::string_view colourMarker, const ColourIndex& index,
                 ColourEntry& current)
       : row(out),
         text(line),
         marker(colourMarker),
-        table(colours),
+        colours(index),
         currentColour(current),
         lineColour(current),
         runStops(RunStopsFor(colourMarker)) {
@@ -55,7 +55,7 @@ struct LineRendering {
   RunRow& row;
   std::string_view text;  // the caption line
   std::string_view marker;
-  const ColourTable& table;
+  const ColourIndex& colours;
   ColourEntry& currentColour;
   ColourEntry lineColour;  // the colours in effect from the current byte on
   const RunStops& runStops;
@@ -87,7 +87,7 @@ void SwitchColour(LineRendering& r, std::size_t at, ColourField field) {
   bool persistent = r.text[at + 1] == '+';
   if (persistent) ++at;
   const std::string_view name = ReadColourName(r.text, at, r.marker);
-  const ColourEntry* entry = LookUpColour(r.table, name);
+  const ColourEntry* entry = r.colours.Find(name);
   if (entry == nullptr) {
     r.unknown = name;
     return;
@@ -170,10 +170,22 @@ std::string_view ReadColourName(std::string_view line, std::size_t& at,
   return line.substr(from, end - from);
 }
 
+bool HasUnclosedColourSwitch(std::string_view line, std::string_view marker) {
+  // The switches as the writers meet them: after a closed one the search
+  // goes on behind its closing marker. After an unclosed marker the line
+  // holds no other.
+  for (std::size_t at = line.find(marker); at != std::string_view::npos;) {
+    const std::size_t close = ClosingColourMarker(line, at, marker);
+    if (close == std::string_view::npos) return true;
+    at = line.find(marker, close + marker.size());
+  }
+  return false;
+}
+
 UnknownColour WritePlainLine(RunRow& row, std::string_view line,
-                             std::string_view marker, const ColourTable& table,
+                             std::string_view marker, const ColourIndex& colours,
                              ColourEntry& currentColour) {
-  LineRendering r(row, line, marker, table, currentColour);
+  LineRendering r(row, line, marker, colours, currentColour);
   OpenRun(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
   return r.unknown;
@@ -181,8 +193,8 @@ UnknownColour WritePlainLine(RunRow& row, std::string_view line,
 
 UnknownColour WriteSungLine(RunRow& row, std::string_view line,
                             std::string_view marker, std::int16_t j,
-                            const ColourTable& table, ColourEntry& currentColour) {
-  LineRendering r(row, line, marker, table, currentColour);
+                            const ColourIndex& colours, ColourEntry& currentColour) {
+  LineRendering r(row, line, marker, colours, currentColour);
   OpenRun(r, &ColourEntry::sung);
   // The part ends right after the (j+1)-th syllable mark, which opens the
   // first syllable left unsung.
@@ -196,8 +208,8 @@ UnknownColour WriteSungLine(RunRow& row, std::string_view line,
 
 UnknownColour WriteSingingLine(RunRow& row, std::string_view line,
                                std::string_view marker, std::int16_t j,
-                               const ColourTable& table, ColourEntry& currentColour) {
-  LineRendering r(row, line, marker, table, currentColour);
+                               const ColourIndex& colours, ColourEntry& currentColour) {
+  LineRendering r(row, line, marker, colours, currentColour);
   OpenRun(r, &ColourEntry::sung);
   RenderPart(r, &ColourEntry::sung, true,
              [j](const LineRendering& s) { return s.k >= j; });

@@ -54,17 +54,22 @@ using UnknownColour = std::optional<std::string_view>;
 
 // The whole line in unsung.
 [[nodiscard]] UnknownColour WritePlainLine(RunRow& row, std::string_view line,
-                    std::string_view marker, const ColourTable& table,
+                    std::string_view marker, const ColourIndex& colours,
                     ColourEntry& currentColour);
 // The prefix and syllables 1 to j in sung, the rest in unsung.
 [[nodiscard]] UnknownColour WriteSungLine(RunRow& row, std::string_view line,
                    std::string_view marker, std::int16_t j,
-                   const ColourTable& table, ColourEntry& currentColour);
+                   const ColourIndex& colours, ColourEntry& currentColour);
 // The prefix and syllables before j in sung, syllable j in singing, the rest
 // in unsung.
 [[nodiscard]] UnknownColour WriteSingingLine(RunRow& row, std::string_view line,
                       std::string_view marker, std::int16_t j,
-                      const ColourTable& table, ColourEntry& currentColour);
+                      const ColourIndex& colours, ColourEntry& currentColour);
+
+// Whether the line holds a colour marker that no closing marker follows in
+// it: the writers render that marker as text (most often the closing marker
+// of a switch was forgotten).
+bool HasUnclosedColourSwitch(std::string_view line, std::string_view marker);
 
 // A stretch of a caption line's text in one syllable and one colour entry:
 // syllable 0 is the text before the first syllable mark. text is a view

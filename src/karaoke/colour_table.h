@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // The colour markers of a caption text, in its two forms: the character
 // '\xA7' of the single-byte code pages, or the same character in UTF-8.
@@ -77,7 +78,39 @@ struct ColourEntry {
 using ColourTable = ColourEntry*;
 
 // The entry named name (exact bytes, case-sensitive), the last defined of
-// that name; null when none is.
+// that name; null when none is. It walks the chain: for a single lookup.
 const ColourEntry* LookUpColour(const ColourTable& table, std::string_view name);
+
+// The table's names, each with the entry LookUpColour finds for it, so that
+// a lookup takes the same time whatever the table's size (a caption text
+// may switch colour on every line of a song with a colour for each line).
+// The table's entries outlive the index; the index keeps no copy of them.
+class ColourIndex {
+ public:
+  explicit ColourIndex(const ColourTable& table);
+  ColourIndex(const ColourIndex&) = delete;
+  ColourIndex& operator=(const ColourIndex&) = delete;
+
+  const ColourEntry* Find(std::string_view name) const;
+
+  // Names compared by every Find so far: one per lookup of a name held, and
+  // rarely any for one that is not, whatever the table's size.
+  std::uint64_t comparisons() const { return comparisons_; }
+
+ private:
+  struct CountedEqual {
+    std::uint64_t* count;
+    bool operator()(std::string_view a, std::string_view b) const {
+      ++*count;
+      return a == b;
+    }
+  };
+
+  mutable std::uint64_t comparisons_ = 0;
+  // The keys view the entries' names.
+  std::unordered_map<std::string_view, const ColourEntry*, std::hash<std::string_view>,
+                     CountedEqual>
+      entries_;
+};
 
 #endif  // VORNA_KARAOKE_COLOUR_TABLE_H_

@@ -1,9 +1,11 @@
 #include "karaoke/screen_generator.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "karaoke/caption_writers.h"
 
@@ -23,13 +25,14 @@ struct Row {
 // syllable time; the times themselves are never changed.
 struct ScreenGenerator {
   ScreenGenerator(ScreenSink& out, KaraokeProgress& observer,
-                  const KaraokeSong& played, const ColourTable& colours)
-      : sink(out), progress(observer), song(played), table(colours) {}
+                  const KaraokeSong& played, const ColourTable& table)
+      : sink(out), progress(observer), song(played), colours(table) {}
 
   ScreenSink& sink;
   KaraokeProgress& progress;
   const KaraokeSong& song;
-  const ColourTable& table;
+  // Every colour switch of every rendering is looked up here.
+  const ColourIndex colours;
   // Changed by every persistent colour switch met.
   ColourEntry currentColour;
   // From the settings; every time computation is signed 32-bit.
@@ -84,14 +87,14 @@ bool RenderRow(ScreenGenerator& g, const Row& row, RunRow& out) {
   UnknownColour unknown;
   switch (row.rendering) {
     case Rendering::kPlain:
-      unknown = WritePlainLine(out, text, g.song.colourMarker, g.table, g.currentColour);
+      unknown = WritePlainLine(out, text, g.song.colourMarker, g.colours, g.currentColour);
       break;
     case Rendering::kSinging:
-      unknown = WriteSingingLine(out, text, g.song.colourMarker, row.j, g.table,
+      unknown = WriteSingingLine(out, text, g.song.colourMarker, row.j, g.colours,
                                  g.currentColour);
       break;
     case Rendering::kSung:
-      unknown = WriteSungLine(out, text, g.song.colourMarker, row.j, g.table,
+      unknown = WriteSungLine(out, text, g.song.colourMarker, row.j, g.colours,
                               g.currentColour);
       break;
   }
@@ -286,6 +289,38 @@ CaptionCounts CountCaptionLines(std::span<const CaptionLine> lines) {
     counts.lastLineMarks = line.markCount;
   }
   return counts;
+}
+
+PreviewSummary SummarizePreviews(const KaraokeSong& song, std::int32_t leadIn) {
+  PreviewSummary summary;
+  if (song.lines.empty() ||
+      FindFrameShortfall(CountCaptionLines(song.lines),
+                         static_cast<std::int64_t>(song.times.size())) !=
+          FrameShortfall::kFits) {
+    return summary;
+  }
+  std::vector<std::int64_t> silences;
+  std::size_t cursor = 0;
+  for (std::size_t i = 0; i + 1 < song.lines.size(); ++i) {
+    const auto marks = static_cast<std::size_t>(song.lines[i].markCount);
+    cursor += marks;
+    if (marks == 0) continue;
+    const std::int64_t silence =
+        static_cast<std::int64_t>(song.times[cursor].start) - song.times[cursor - 1].finish;
+    silences.push_back(silence);
+    if (silence <= leadIn) ++summary.previewed;
+  }
+  if (silences.empty()) return summary;
+  summary.lineChanges = static_cast<std::int64_t>(silences.size());
+  std::sort(silences.begin(), silences.end());
+  summary.shortestSilence = silences.front();
+  summary.longestSilence = silences.back();
+  const std::size_t covered = (silences.size() * 3 + 3) / 4;
+  summary.suggestedLeadIn = silences[covered - 1];
+  summary.previewedWithSuggestion = static_cast<std::int64_t>(
+      std::upper_bound(silences.begin(), silences.end(), summary.suggestedLeadIn) -
+      silences.begin());
+  return summary;
 }
 
 KaraokeOutcome GenerateScreens(const KaraokeSong& song, const ColourTable& table,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "karaoke/caption_line.h"
 #include "karaoke/colour_table.h"
@@ -64,6 +65,30 @@ struct KaraokeOutcome {
   // kTimesShort: the first need the times leave unmet.
   FrameShortfall shortfall = FrameShortfall::kFits;
 };
+
+// Whether the next line is previewed at each line change, for a leadIn.
+// The line after one with syllables is previewed in the other row when it
+// appears (leadIn before its first syllable) no later than the end of the
+// line's last syllable, that is when the silence between the two lines is
+// at most leadIn; otherwise the display is cleared between them. A line
+// without syllables shows nothing of its own and is not counted.
+struct PreviewSummary {
+  std::int64_t lineChanges = 0;
+  std::int64_t previewed = 0;
+  // The silences between the lines counted, in milliseconds, from a line's
+  // last finish to the next line's first start.
+  std::int64_t shortestSilence = 0;
+  std::int64_t longestSilence = 0;
+  // The smallest leadIn that previews three line changes in four, and how
+  // many it previews: the longest silences, most often the breaks between
+  // verses, are left to clear the display.
+  std::int64_t suggestedLeadIn = 0;
+  std::int64_t previewedWithSuggestion = 0;
+};
+
+// For a song whose times fit its lines; nothing is counted for one whose
+// times do not.
+PreviewSummary SummarizePreviews(const KaraokeSong& song, std::int32_t leadIn);
 
 // The caption lines' counts that the times must fit (FindFrameShortfall).
 CaptionCounts CountCaptionLines(std::span<const CaptionLine> lines);

@@ -209,7 +209,8 @@ TEST(CommandLineTest, UsageText) {
   }
   EXPECT_EQ(usage.substr(0, usage.find("\n\n")),
             "Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]\n"
-            "                         [--timing frm|labels|ass] [NAME]\n"
+            "                         [--lead-in MS] [--pause-threshold MS] [--title TEXT]\n"
+            "                         [--timing frm|labels|ass] [--resolution WxH] [NAME]\n"
             "       vornakelthimbrule --help | --version");
 }
 

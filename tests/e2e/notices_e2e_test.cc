@@ -95,13 +95,15 @@ std::vector<NoticeCase> Cases() {
        {" ** Attention : le nombre de frame par seconde n'est pas entre 1 et 300 :"
         " est-ce bien celui de la video ?"},
        kFrameTableDone, song, false},
+      // A leadIn of 2 s previews the second line after its 2 s of silence.
       {"RateBelow1",
-       With(song, "0.5\r\n&Sing &a &song\r\n&Good&bye\r\n",
+       With(TwoLineSong(2000), "0.5\r\n&Sing &a &song\r\n&Good&bye\r\n",
             "1 2\r\n3 4\r\n5 6\r\n7 8\r\n9 10\r\n"),
        {" ** Attention : le nombre de frame par seconde n'est pas entre 1 et 300 :"
         " est-ce bien celui de la video ?"},
        kFrameTableDone,
-       With(song, std::nullopt, "50 100\r\n150 200\r\n250 300\r\n350 400\r\n450 500\r\n"),
+       With(TwoLineSong(2000), std::nullopt,
+            "50 100\r\n150 200\r\n250 300\r\n350 400\r\n450 500\r\n"),
        false},
       {"ColourNameWithATrailingBlank",
        With(song, "25\r\n&Sing " + utf8Marker + "c2 " + utf8Marker + "&a &song\r\n&Good&bye\r\n",

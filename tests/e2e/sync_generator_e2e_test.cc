@@ -96,6 +96,17 @@ std::string CompleteConsole(const std::vector<std::string>& progress) {
   return kGeneratorStart + Lines(progress) + kGeneratorEnd + kFinalLine;
 }
 
+// The notice of a song whose lines are never previewed (two lines: the
+// second says the leadIn that would preview them).
+std::string PreviewNotice(int leadIn, const std::string& silences, int suggested,
+                          const std::string& previewed) {
+  return " ** Attention : aucune ligne n'est montree pendant que celle d'avant est chantee :"
+         " le leadIn (" + std::to_string(leadIn) +
+         " ms, color.ini) est plus court que chaque silence entre deux lignes (" + silences +
+         ")\r\n    avec un leadIn de " + std::to_string(suggested) + " ms (--lead-in " +
+         std::to_string(suggested) + "), la ligne suivante est montree a " + previewed;
+}
+
 constexpr char kClosing[] = "\r\n</body></sami>\r\n";
 
 // --- The two-line song, rate 25 ----------------------------------------
@@ -163,7 +174,8 @@ TEST(SyncGeneratorTwoLineSong, GapClearsAndShowsTheNextLine) {
       "",
       "</body></sami>",
   }));
-  EXPECT_EQ(run.console, CompleteConsole({"& =    3 : +++", "& =    2 : ++"}));
+  EXPECT_EQ(run.console, CompleteConsole({PreviewNotice(300, "400 ms", 400, "1 changement de ligne sur 1"),
+                                         "& =    3 : +++", "& =    2 : ++"}));
 }
 
 // --- Edge cases, rate 1000 ---------------------------------------------
@@ -320,7 +332,8 @@ std::vector<SyncCase> EdgeCases() {
         Sync(400) + "\\n ",
         "<br><font color=#s>b</font><font color=#u></font>", "",
         "", "</body></sami>"},
-       {"& =    1 : +", "& =    0 : ", "& =    1 : +"}},
+       {PreviewNotice(50, "100 ms", 100, "1 changement de ligne sur 1"), "& =    1 : +",
+        "& =    0 : ", "& =    1 : +"}},
 
       // Leading blanks stay in the first physical line and in the line after
       // an intro line; the tab of "\t&b" and the blank lines go. The intro

@@ -96,4 +96,22 @@ TEST_F(DocumentFrameTest, InputThatIsTheOutputIsRefused) {
   }
 }
 
+// A title as SAMI text reads the same whatever the file's encoding.
+TEST(SamiTextTest, EntitiesAndNumbers) {
+  struct Case {
+    std::string text;
+    std::string sami;
+  } cases[] = {
+      {"Rock & Roll <3 >", "Rock &amp; Roll &lt;3 &gt;"},
+      {"Fr\xC3\xA8re \xE2\x82\xAC \xF0\x9F\x8E\xA4", "Fr&#232;re &#8364; &#127908;"},
+      // Not UTF-8: Windows-1252, its euro sign among them.
+      {"Fr\xE8re \x80", "Fr&#232;re &#8364;"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SamiText(c.text), c.sami);
+  }
+}
+
 }  // namespace

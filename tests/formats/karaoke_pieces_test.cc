@@ -32,7 +32,7 @@ std::string Shown(const std::vector<KaraokePiece>& pieces) {
 class KaraokePiecesTest : public ::testing::Test {
  protected:
   LinePieces Cut(std::string_view line, std::int16_t marks) {
-    return CutLinePieces(line, marks, "\xC2\xA7", table_, current_, TextEncoding::kUtf8,
+    return CutLinePieces(line, marks, "\xC2\xA7", ColourIndex(table_), current_, TextEncoding::kUtf8,
                          notices_);
   }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,14 @@ class CaptionWritersTest : public ::testing::Test {
       line = line.substr(0, static_cast<std::size_t>(count < 0 ? 0 : count));
     }
     auto j16 = static_cast<std::int16_t>(j);
+    const ColourIndex colours(table_);
     switch (writer) {
       case Writer::kPlain:
-        return WritePlainLine(row_, line, marker_, table_, current_);
+        return WritePlainLine(row_, line, marker_, colours, current_);
       case Writer::kSung:
-        return WriteSungLine(row_, line, marker_, j16, table_, current_);
+        return WriteSungLine(row_, line, marker_, j16, colours, current_);
       case Writer::kSinging:
-        return WriteSingingLine(row_, line, marker_, j16, table_, current_);
+        return WriteSingingLine(row_, line, marker_, j16, colours, current_);
     }
     return std::nullopt;
   }
@@ -83,6 +85,46 @@ class CaptionWritersTest : public ::testing::Test {
 
  private:
 };
+
+// A marker that nothing closes on its line is text; the writers and the
+// check agree on which lines hold one.
+TEST_F(CaptionWritersTest, UnclosedColourSwitch) {
+  ColourEntry spaced = MakeEntry("c2 and ", "444444", "555555", "666666", &marked_);
+  ColourEntry emptyNamed = MakeEntry("", "777777", "888888", "999999", &spaced);
+  table_ = &emptyNamed;
+  struct Case {
+    std::string line;
+    bool unclosed;
+  };
+  const Case cases[] = {
+      {"&a &b", false},
+      {"&a " M "c2" M "&b", false},
+      {"&a " M "c2&b", true},
+      {"&a " M, true},
+      {"&a " M "+", true},
+      {M "+" M "x", false},  // a persistent switch to the empty name
+      {M "c2" M "&a " M "c1", true},
+      // The first switch is named "c2 and ": the last marker opens one more.
+      {M "c2 and " M "c1" M, true},
+      {M M M, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(HasUnclosedColourSwitch(c.line, kColourMarkerSingleByte), c.unclosed);
+    std::string utf8 = c.line;
+    for (std::size_t at = utf8.find('\xA7'); at != std::string::npos;
+         at = utf8.find('\xA7', at + 2)) {
+      utf8.insert(at, "\xC2");
+    }
+    EXPECT_EQ(HasUnclosedColourSwitch(utf8, kColourMarkerUtf8), c.unclosed);
+    // The writers keep an unclosed marker as text, and only that one.
+    const ColourIndex colours(table_);
+    ColourEntry current = c1_;
+    RunRow row;
+    ASSERT_FALSE(WritePlainLine(row, c.line, kColourMarkerSingleByte, colours, current));
+    EXPECT_EQ(row.text.find('\xA7') != std::string::npos, c.unclosed) << row.text;
+  }
+}
 
 struct WriterCase {
   const char* label;
@@ -297,6 +339,48 @@ TEST(ReadColourNameTest, CollectsUpToTheStopByte) {
     EXPECT_EQ(ReadColourName(c.line, at, kColourMarkerSingleByte), c.name);
     EXPECT_EQ(at, c.end);
   }
+}
+
+
+// A table of a colour for every line of a long song, each line switching to
+// its own: every lookup compares one name, where walking the chain would
+// compare half the table on average (800 million names here).
+TEST(ColourIndexTest, LookupsCompareOneNameWhateverTheTableSize) {
+  constexpr int kColours = 40000;
+  std::vector<ColourEntry> entries(kColours);
+  for (int i = 0; i < kColours; ++i) {
+    entries[i].name = "k" + std::to_string(i);
+    entries[i].unsung = "U" + std::to_string(i % 100000);
+    entries[i].next = i + 1 < kColours ? &entries[i + 1] : nullptr;
+  }
+  const ColourTable table = &entries[0];
+  const ColourIndex colours(table);
+  EXPECT_EQ(colours.comparisons(), 0u);
+  RunRow row;
+  ColourEntry current = entries[0];
+  for (int i = 0; i < kColours; ++i) {
+    const std::string line = "&x " M "k" + std::to_string(i) + M "y";
+    ASSERT_FALSE(WritePlainLine(row, line, kColourMarkerSingleByte, colours, current));
+    ASSERT_EQ(row.runs.back().colour, entries[i].unsung);
+  }
+  EXPECT_LE(colours.comparisons(), static_cast<std::uint64_t>(kColours) + kColours / 100);
+  // An unknown name is told as before.
+  EXPECT_TRUE(WritePlainLine(row, M "k-1" M, kColourMarkerSingleByte, colours, current));
+}
+
+// The last defined entry of a name is the one found, as in the chain.
+TEST(ColourIndexTest, FindsTheLastDefinedOfAName) {
+  ColourEntry first = MakeEntry("c1", "111111", "", "", nullptr);
+  ColourEntry other = MakeEntry("c2", "222222", "", "", &first);
+  ColourEntry last = MakeEntry("c1", "333333", "", "", &other);
+  const ColourTable table = &last;
+  const ColourIndex colours(table);
+  EXPECT_EQ(colours.Find("c1"), &last);
+  EXPECT_EQ(colours.Find("c1"), LookUpColour(table, "c1"));
+  EXPECT_EQ(colours.Find("c2"), &other);
+  EXPECT_EQ(colours.Find("c3"), nullptr);
+  EXPECT_EQ(colours.Find(""), nullptr);
+  EXPECT_EQ(ColourIndex(nullptr).Find("c1"), nullptr);
 }
 
 #undef M

@@ -323,6 +323,75 @@ TEST(ScreenGeneratorTest, Faults) {
   }
 }
 
+// The previews a leadIn gives, told from the times alone, as the screens
+// show them: a song whose summary counts no preview has no screen with
+// both rows shown.
+TEST(ScreenGeneratorTest, PreviewSummary) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+    int leadIn;
+    // line changes, previewed, shortest, longest, suggested, previewed with it
+    PreviewSummary expected;
+  };
+  const std::vector<std::pair<std::int32_t, std::int32_t>> threeLines = {
+      {1000, 1200}, {1300, 1500}, {2300, 2500}, {3500, 3700}};
+  const Case cases[] = {
+      {"previewed", "&Sing &a &song\r\n&Good&bye\r\n", kTwoLineEntries, 1000,
+       {1, 1, 400, 400, 400, 1}},
+      {"a silence of exactly leadIn is previewed", "&Sing &a &song\r\n&Good&bye\r\n",
+       kTwoLineEntries, 400, {1, 1, 400, 400, 400, 1}},
+      {"one more is not", "&Sing &a &song\r\n&Good&bye\r\n", kTwoLineEntries, 399,
+       {1, 0, 400, 400, 400, 1}},
+      {"silences of 800 and 1000 ms, none previewed", "&a&b\r\n&c\r\n&d\r\n", threeLines,
+       500, {2, 0, 800, 1000, 1000, 2}},
+      {"the shortest previewed", "&a&b\r\n&c\r\n&d\r\n", threeLines, 800, {2, 1, 800, 1000, 1000, 2}},
+      {"a line without syllables is no line change of its own", "&a\r\noh\r\n&b\r\n",
+       {{1000, 1100}, {2000, 2100}}, 0, {1, 0, 900, 900, 900, 1}},
+      {"a single line changes to none", "&a&b\r\n", {{1000, 1100}, {1200, 1300}}, 0,
+       {}},
+      {"times that do not fit count nothing", "&a&b\r\n&c\r\n", {{1000, 1100}, {1200, 1300}},
+       0, {}},
+      // Three changes in four previewed: the break of 9 s is left out.
+      {"the longest silences left out of the suggestion", "&a\r\n&b\r\n&c\r\n&d\r\n&e\r\n",
+       {{0, 100}, {900, 1000}, {10000, 10100}, {10700, 10800}, {11400, 11500}}, 500,
+       {4, 0, 600, 9000, 800, 3}},
+      {"ties previewed alike", "&a\r\n&b\r\n&c\r\n&d\r\n&e\r\n",
+       {{0, 100}, {700, 800}, {1400, 1500}, {2100, 2200}, {2800, 2900}}, 500,
+       {4, 0, 600, 600, 600, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<CaptionLine> lines = CutLines(c.text);
+    std::vector<SyllableTime> times;
+    for (auto [start, finish] : c.entries) times.push_back(SyllableTime{start, finish});
+    KaraokeSong song;
+    song.lines = lines;
+    song.times = times;
+    const PreviewSummary summary = SummarizePreviews(song, c.leadIn);
+    EXPECT_EQ(summary.lineChanges, c.expected.lineChanges);
+    EXPECT_EQ(summary.previewed, c.expected.previewed);
+    EXPECT_EQ(summary.shortestSilence, c.expected.shortestSilence);
+    EXPECT_EQ(summary.longestSilence, c.expected.longestSilence);
+    EXPECT_EQ(summary.suggestedLeadIn, c.expected.suggestedLeadIn);
+    EXPECT_EQ(summary.previewedWithSuggestion, c.expected.previewedWithSuggestion);
+    if (summary.lineChanges > 0) {
+      // The suggestion previews what it says.
+      EXPECT_EQ(SummarizePreviews(song, static_cast<std::int32_t>(summary.suggestedLeadIn))
+                    .previewed,
+                summary.previewedWithSuggestion);
+    }
+    if (summary.lineChanges == 0) continue;
+    bool twoRows = false;
+    for (const std::string& screen : Generate({c.label, c.text, c.entries, c.leadIn, 500, {}, {}})) {
+      twoRows = twoRows || (screen.find(" / -") == std::string::npos &&
+                            screen.find(" - / ") == std::string::npos);
+    }
+    EXPECT_EQ(twoRows, summary.previewed > 0);
+  }
+}
+
 // A song without lines is one empty line.
 TEST(ScreenGeneratorTest, NoLineIsAnEmptyLine) {
   EXPECT_EQ(Generate({"", "", {{1000, 1100}}, 0, 500, 100, {}}),
