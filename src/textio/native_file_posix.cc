@@ -1,7 +1,9 @@
 #include "textio/native_file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "textio/ending_signals.h"
 #include "textio/error_numbers.h"
@@ -68,6 +71,9 @@ struct TemporaryNote {
   char path[512];
   volatile sig_atomic_t named;
   bool inUse;
+  // An unnamed file's path is chosen before it is given (the commit's
+  // journal names it first).
+  bool reserved;
 };
 TemporaryNote temporaries[kMaxNativeTemporaries];
 
@@ -86,6 +92,7 @@ void DropTemporary(int slot) {
   if (note.named) unlink(note.path);
   note.named = 0;
   note.inUse = false;
+  note.reserved = false;
 }
 
 void NoteIdentity(int fd, NativeFile& file, const struct stat& info) {
@@ -195,20 +202,23 @@ int OpenNamedTemporary(const char* finalPath, int slot) {
 }
 
 // Gives the unnamed file of fd a temporary name beside finalPath, noted in
-// the slot. Returns 0 or the error number.
+// the slot: the one reserved there, or a new one. Returns 0 or the error
+// number.
 unsigned NameUnnamedTemporary(int fd, const char* finalPath, int slot) {
   TemporaryNote& note = temporaries[slot];
   const DescriptorPath linkPath(fd);
   unsigned long seed = TemporarySeed();
   EndingHold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!MakeTemporaryName(finalPath, seed, note.path)) return kErrorPathNotFound;
-    seed = NextSeed(seed);
+    if (!note.reserved) {
+      if (!MakeTemporaryName(finalPath, seed, note.path)) return kErrorPathNotFound;
+      seed = NextSeed(seed);
+    }
     if (linkat(AT_FDCWD, linkPath.text, AT_FDCWD, note.path, AT_SYMLINK_FOLLOW) == 0) {
       note.named = 1;
       return 0;
     }
-    if (errno != EEXIST) return ErrorNumber(errno, note.path);
+    if (errno != EEXIST || note.reserved) return ErrorNumber(errno, note.path);
   }
   return kErrorDeviceFailure;
 }
@@ -253,6 +263,22 @@ unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file,
   return 0;
 }
 
+const char* ReserveNativeTemporaryName(NativeFile& file, const char* finalPath) {
+  TemporaryNote& note = temporaries[file.slot];
+  if (note.named || note.reserved) return note.path;
+  unsigned long seed = TemporarySeed();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!MakeTemporaryName(finalPath, seed, note.path)) return nullptr;
+    seed = NextSeed(seed);
+    struct stat info;
+    if (lstat(note.path, &info) != 0 && errno == ENOENT) {
+      note.reserved = true;
+      return note.path;
+    }
+  }
+  return nullptr;
+}
+
 unsigned ReleaseNativeTemporary(NativeFile& file, const char* finalPath) {
   const int fd = Descriptor(file);
   const int slot = file.slot;
@@ -267,21 +293,75 @@ unsigned ReleaseNativeTemporary(NativeFile& file, const char* finalPath) {
   return error;
 }
 
-unsigned PlaceNativeTemporary(NativeFile& file, const char* finalPath) {
-  const int slot = file.slot;
+void HandOverNativeTemporary(NativeFile& file) {
+  TemporaryNote& note = temporaries[file.slot];
+  note.named = 0;
+  note.reserved = false;
+  note.inUse = false;
   file = NativeFile{};
-  TemporaryNote& note = temporaries[slot];
-  unsigned error = 0;
-  {
-    EndingHold hold;
-    if (rename(note.path, finalPath) == 0) {
-      note.named = 0;
-    } else {
-      error = ErrorNumber(errno, finalPath);
-    }
+}
+
+unsigned SyncNativeFile(NativeFile& file) {
+  return fdatasync(Descriptor(file)) == 0 || errno == EINVAL ? 0 : kErrorDiskWrite;
+}
+
+NativeEntry NativeEntryAt(const char* path) {
+  struct stat info;
+  if (lstat(path, &info) != 0) return NativeEntry::kNone;
+  if (S_ISLNK(info.st_mode)) return NativeEntry::kLink;
+  return S_ISDIR(info.st_mode) ? NativeEntry::kFolder : NativeEntry::kFile;
+}
+
+unsigned RenameNativeEntry(const char* from, const char* to) {
+  if (NativeEntryAt(to) == NativeEntry::kFolder) return kErrorAccessDenied;
+  if (rename(from, to) == 0) return 0;
+  // The error is the final path's own where it is not the source's absence.
+  return ErrorNumber(errno, errno == ENOENT ? from : to);
+}
+
+unsigned RemoveNativeEntry(const char* path) {
+  if (unlink(path) == 0 || errno == ENOENT) return 0;
+  return ErrorNumber(errno, path);
+}
+
+bool ListNativeFolder(const char* folder, std::vector<std::string>& names) {
+  DIR* listing = opendir(folder);
+  if (listing == nullptr) return false;
+  while (const struct dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
-  DropTemporary(slot);
-  return error;
+  closedir(listing);
+  return true;
+}
+
+unsigned LockNativeFolder(const char* folder, NativeFolderLock& lock) {
+  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrorNumber(errno, folder);
+  // Held from here: a break during the wait stops the program through the
+  // caller's unlock.
+  lock.handle = fd;
+  int locked;
+  while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) OnInterruptedCall();
+  if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) {
+    const unsigned error = ErrorNumber(errno, folder);
+    UnlockNativeFolder(lock);
+    return error;
+  }
+  return 0;
+}
+
+unsigned SyncNativeFolder(NativeFolderLock& lock) {
+  const int fd = static_cast<int>(lock.handle);
+  // A file system that cannot write a folder's entries through on request
+  // has no such step to take.
+  if (fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  return kErrorDiskWrite;
+}
+
+void UnlockNativeFolder(NativeFolderLock& lock) {
+  if (lock.handle >= 0) close(static_cast<int>(lock.handle));
+  lock.handle = -1;
 }
 
 void RemoveNativeTemporaryNow() {
