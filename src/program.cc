@@ -3,6 +3,7 @@
 #include <new>
 
 #include "colour/colour_table.h"
+#include "output_recovery.h"
 #include "outputs.h"
 #include "sami/document_frame.h"
 #include "song_name.h"
@@ -82,6 +83,7 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
 
 void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
+  RepairInterruptedOutputs();
   ShowBanner();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName);

@@ -277,7 +277,10 @@ unsigned ApplyJournal(std::string_view folder, const Journal& journal,
 }
 
 unsigned FinishJournal(std::string_view folder, const Journal& journal) {
-  for (const JournalEntry& entry : journal.entries) {
+  // The last file has no backup: its new file replaced it in one step.
+  for (std::size_t i = 0; i + 1 < journal.entries.size(); ++i) {
+    const JournalEntry& entry = journal.entries[i];
+    if (!entry.hadOld) continue;
     if (unsigned error = Remove(BackupPathOf(folder, entry)); error != 0) return error;
   }
   return Remove(JournalPath(folder, journal.set, kBegun));
