@@ -201,6 +201,11 @@ unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file, Temporar
   return kErrorDeviceFailure;
 }
 
+// Every temporary file is named from the start.
+const char* ReserveNativeTemporaryName(NativeFile& file, const char*) {
+  return temporaries[file.slot].path;
+}
+
 unsigned ReleaseNativeTemporary(NativeFile& file, const char*) {
   HANDLE handle = HandleOf(file);
   file.handle = -1;
@@ -211,21 +216,93 @@ unsigned ReleaseNativeTemporary(NativeFile& file, const char*) {
   return error;
 }
 
-unsigned PlaceNativeTemporary(NativeFile& file, const char* finalPath) {
-  const int slot = file.slot;
-  file = NativeFile{};
-  TemporaryNote& note = temporaries[slot];
-  unsigned error = 0;
+void HandOverNativeTemporary(NativeFile& file) {
+  TemporaryNote& note = temporaries[file.slot];
   {
     EndingHold hold;
-    if (MoveFileExA(note.path, finalPath, MOVEFILE_REPLACE_EXISTING)) {
-      InterlockedExchange(&note.named, 0);
-    } else {
-      error = ErrorNumber(GetLastError(), finalPath);
-    }
+    InterlockedExchange(&note.named, 0);
   }
-  DropTemporary(slot);
-  return error;
+  note.inUse = false;
+  file = NativeFile{};
+}
+
+unsigned SyncNativeFile(NativeFile& file) {
+  if (FlushFileBuffers(HandleOf(file))) return 0;
+  return ErrorNumber(GetLastError(), "");
+}
+
+NativeEntry NativeEntryAt(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return NativeEntry::kNone;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return NativeEntry::kLink;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NativeEntry::kFolder;
+  return NativeEntry::kFile;
+}
+
+unsigned RenameNativeEntry(const char* from, const char* to) {
+  if (NativeEntryAt(to) == NativeEntry::kFolder) return kErrorAccessDenied;
+  // Written through: the rename is on the disk when the call returns.
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  const DWORD error = GetLastError();
+  return ErrorNumber(error, error == ERROR_FILE_NOT_FOUND ? from : to);
+}
+
+unsigned RemoveNativeEntry(const char* path) {
+  if (DeleteFileA(path)) return 0;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
+  return ErrorNumber(error, path);
+}
+
+bool ListNativeFolder(const char* folder, std::vector<std::string>& names) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(folder) + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return true;
+}
+
+// Windows locks no folder: the lock is a mutex named after the folder's
+// identity, which the system gives up (abandoned) when its holder ends.
+unsigned LockNativeFolder(const char* folder, NativeFolderLock& lock) {
+  HANDLE handle = CreateFileA(folder, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrorNumber(GetLastError(), folder);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return 0;
+  char name[96];
+  wsprintfA(name, "Local\\vornakelthimbrule-%08lx-%08lx%08lx",
+            static_cast<unsigned long>(info.dwVolumeSerialNumber),
+            static_cast<unsigned long>(info.nFileIndexHigh),
+            static_cast<unsigned long>(info.nFileIndexLow));
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+  if (mutex == nullptr) return 0;
+  // Held from here: a break during the wait stops the program through the
+  // caller's unlock.
+  lock.handle = reinterpret_cast<std::intptr_t>(mutex);
+  for (;;) {
+    const DWORD waited = WaitForSingleObject(mutex, 100);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return 0;
+    if (waited != WAIT_TIMEOUT) return 0;
+    OnInterruptedCall();
+  }
+}
+
+// The renames are written through as they are made.
+unsigned SyncNativeFolder(NativeFolderLock&) { return 0; }
+
+void UnlockNativeFolder(NativeFolderLock& lock) {
+  if (lock.handle == -1) return;
+  HANDLE mutex = reinterpret_cast<HANDLE>(lock.handle);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  lock.handle = -1;
 }
 
 void RemoveNativeTemporaryNow() {
