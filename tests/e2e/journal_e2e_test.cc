@@ -181,6 +181,8 @@ void StopAtEveryStep(const std::string& folder, int signalNumber, const Files& o
       // is said.
       const bool said = repair.console.find(kRepairedLine) != std::string::npos;
       if (said) {
+        // The line comes first, before the banner and the dialogue.
+        EXPECT_EQ(repair.console.rfind(kRepairedLine, 0), 0u) << repair.console;
         EXPECT_NE(repair.console.find(repair.outcome == Outcome::kNew
                                           ? "est achevee (les nouveaux fichiers)"
                                           : "est annulee (les fichiers precedents)"),
@@ -313,6 +315,25 @@ TEST(JournalTest, CrashWhileWritingLeavesNoHiddenFile) {
     EXPECT_TRUE(exitCode == 128 + crash || (kSanitized && exitCode == 1)) << exitCode;
     EXPECT_EQ(ReadFolder(song + "/sortie"), OldOutputs("demo"));
   }
+}
+
+// A journal that cannot be read: set aside with a notice, and the run
+// goes on as if there were none.
+TEST(JournalTest, DamagedJournalIsSetAsideAndTheRunGoesOn) {
+  WorkFolder folder;
+  SampleSong song(folder);
+  PutOldOutputs(folder.At("sortie"), "demo");
+  folder.Write("sortie/.demo.journal", "vornakelthimbrule journal 1\nset demo\nfile ");
+  const ProgramRun run = RunProgramIn(folder, "", {"--format", "all", "demo"}, [] {});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.console.rfind(" ** Attention : journal illisible \"sortie/.demo.journal\" mis de "
+                              "cote sous \"sortie/.demo.journal.illisible\"\r\n\r\n    ####",
+                              0),
+            0u)
+      << run.console;
+  Files expected = song.newSet;
+  expected[".demo.journal.illisible"] = "vornakelthimbrule journal 1\nset demo\nfile ";
+  EXPECT_EQ(folder.Files("sortie"), expected);
 }
 
 // A working folder that nobody may use: a sticky sortie/, open to all.

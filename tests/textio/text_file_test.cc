@@ -704,6 +704,8 @@ TEST_F(TextFileTest, ReplacementTakesThePlaceOnlyWhenCommitted) {
   }
 }
 
+#endif
+
 // Several replacements committed together, with the line that says so.
 TEST_F(TextFileTest, CommitFilesPutsEveryReplacementInPlace) {
   using Files = std::map<std::string, std::string>;
@@ -737,7 +739,7 @@ TEST_F(TextFileTest, CommitFilesPutsEveryReplacementInPlace) {
   for (int refused = 0; refused < 3; ++refused) {
     SCOPED_TRACE(paths[refused]);
     write("newer ");
-    ASSERT_EQ(unlink(paths[refused]), 0);
+    ASSERT_TRUE(std::filesystem::remove(paths[refused]));
     folder_.MakeFolder(std::string(paths[refused]) + "/inside");
     Files expected = committed;
     expected[std::string(paths[refused]).substr(7)] = "<folder>";
@@ -757,6 +759,7 @@ TEST_F(TextFileTest, CommitFilesPutsEveryReplacementInPlace) {
   EXPECT_EQ(folder_.Files("sortie"), committed);
 }
 
+#ifndef _WIN32  // the POSIX file identity
 // The same error numbers as a create of the path, and nothing made.
 TEST_F(TextFileTest, ReplacementErrorNumbers) {
   folder_.MakeFolder("sortie/folder.smi");
