@@ -288,8 +288,10 @@ TEST(JournalTest, CrashSignalsAtEveryStepWithUnnamedFiles) {
 TEST(JournalTest, CrashSignalsAtEveryStepOnAFuseMount) {
   REQUIRE_TOOL(HaveStrace(), "strace");
   WorkFolder folder, sample;
+  REQUIRE_TOOL(!FindOnPath("bindfs").empty(), "bindfs");
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "this system has no /dev/fuse";
   FuseMount mount(folder);
-  REQUIRE_TOOL(mount.ok(), "a bindfs mount");
+  ASSERT_TRUE(mount.ok()) << "bindfs could not mount a folder";
   const Files newSet = PrepareSample(mount.path(), sample);
   CrashAtEveryStep(mount.path(), OldOutputs("demo"), newSet);
 }
@@ -300,8 +302,10 @@ TEST(JournalTest, CrashSignalsAtEveryStepOnAFuseMount) {
 TEST(JournalTest, CrashWhileWritingLeavesNoHiddenFile) {
   REQUIRE_TOOL(HaveStrace(), "strace");
   WorkFolder folder, sample;
+  REQUIRE_TOOL(!FindOnPath("bindfs").empty(), "bindfs");
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "this system has no /dev/fuse";
   FuseMount mount(folder);
-  REQUIRE_TOOL(mount.ok(), "a bindfs mount");
+  ASSERT_TRUE(mount.ok()) << "bindfs could not mount a folder";
   PrepareSample(mount.path(), sample);
   const std::string song = mount.path() + "/sample";
   for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
