@@ -42,6 +42,14 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// The exit code of a program ended by the signal. Under AddressSanitizer a
+// fault that it handles ends in its report: exit code 1, or SIGABRT with
+// abort_on_error.
+bool IsEndBy(int exitCode, int signalNumber) {
+  return exitCode == 128 + signalNumber ||
+         (kSanitized && (exitCode == 1 || exitCode == 128 + SIGABRT));
+}
+
 bool InCi() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && (std::string(ci) == "true" || std::string(ci) == "1");
@@ -173,9 +181,7 @@ void StopAtEveryStep(const std::string& folder, int signalNumber, const Files& o
                                  std::to_string(signalNumber) + ":when=" + std::to_string(n);
       const int exitCode = Shell(folder, strace + " " + kProgram +
                                              " --format all demo < /dev/null > /dev/null 2>&1");
-      // Under AddressSanitizer a fault it handles is its report and its
-      // exit code.
-      ASSERT_TRUE(exitCode == 128 + signalNumber || (kSanitized && exitCode == 1)) << exitCode;
+      ASSERT_TRUE(IsEndBy(exitCode, signalNumber)) << exitCode;
       const Repair repair = RepairAndLook(folder, oldSet, newSet);
       // A stop before the journal leaves nothing to repair, and nothing
       // is said.
@@ -316,7 +322,7 @@ TEST(JournalTest, CrashWhileWritingLeavesNoHiddenFile) {
         Shell(song, "strace -o /dev/null -e trace=write -e inject=write:signal=" +
                         std::to_string(crash) + ":when=4 " + kProgram +
                         " --format all demo < /dev/null > /dev/null 2>&1");
-    EXPECT_TRUE(exitCode == 128 + crash || (kSanitized && exitCode == 1)) << exitCode;
+    EXPECT_TRUE(IsEndBy(exitCode, crash)) << exitCode;
     EXPECT_EQ(ReadFolder(song + "/sortie"), OldOutputs("demo"));
   }
 }
