@@ -16,6 +16,15 @@
 
 #include "textio/ending_signals.h"
 #include "textio/error_numbers.h"
+#include "textio/native_temporary.h"
+
+using native_temporary::DropTemporary;
+using native_temporary::FreeTemporarySlot;
+using native_temporary::NextSeed;
+using native_temporary::TemporaryNote;
+using native_temporary::temporaries;
+
+void native_temporary::RemoveFileNow(const char* path) { unlink(path); }
 
 namespace {
 
@@ -62,39 +71,6 @@ unsigned ErrorNumber(int error, const char* path) {
 
 int Descriptor(const NativeFile& file) { return static_cast<int>(file.handle); }
 
-// The note of the temporary files, where a signal handler can reach it
-// without allocating. named is set only while a file of that path, made by
-// this program, waits to be renamed or removed; it changes, with the file,
-// only while the ending signals are held. inUse belongs to the program's
-// thread alone.
-struct TemporaryNote {
-  char path[512];
-  volatile sig_atomic_t named;
-  bool inUse;
-  // An unnamed file's path is chosen before it is given (the commit's
-  // journal names it first).
-  bool reserved;
-};
-TemporaryNote temporaries[kMaxNativeTemporaries];
-
-int FreeTemporarySlot() {
-  for (int slot = 0; slot < kMaxNativeTemporaries; ++slot) {
-    if (!temporaries[slot].inUse) return slot;
-  }
-  return -1;
-}
-
-// Removes the slot's named file, if any, and frees the slot.
-void DropTemporary(int slot) {
-  if (slot < 0) return;
-  EndingHold hold;
-  TemporaryNote& note = temporaries[slot];
-  if (note.named) unlink(note.path);
-  note.named = 0;
-  note.inUse = false;
-  note.reserved = false;
-}
-
 void NoteIdentity(int fd, NativeFile& file, const struct stat& info) {
   file.handle = fd;
   file.device = static_cast<std::uint64_t>(info.st_dev);
@@ -121,40 +97,17 @@ unsigned CheckWritable(const char* path) {
   return 0;
 }
 
-// "folder/.name.XXXXXX" for "folder/name" into temporaryPath, X from the
-// letters and digits; false when it does not fit.
-bool MakeTemporaryName(const char* finalPath, unsigned long seed,
-                       char (&temporaryPath)[512]) {
-  static constexpr char kSymbols[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  const char* slash = std::strrchr(finalPath, '/');
-  std::size_t folderLength = slash == nullptr ? 0 : static_cast<std::size_t>(slash - finalPath) + 1;
-  std::size_t nameLength = std::strlen(finalPath) - folderLength;
-  if (folderLength + 1 + nameLength + 8 > sizeof temporaryPath) return false;
-  char* at = temporaryPath;
-  std::memcpy(at, finalPath, folderLength);
-  at += folderLength;
-  *at++ = '.';
-  std::memcpy(at, finalPath + folderLength, nameLength);
-  at += nameLength;
-  *at++ = '.';
-  for (int i = 0; i < 6; ++i) {
-    *at++ = kSymbols[seed % (sizeof kSymbols - 1)];
-    seed /= sizeof kSymbols - 1;
-  }
-  *at = '\0';
-  return true;
-}
-
-unsigned long TemporarySeed() {
+std::uint64_t TemporarySeed() {
   struct timespec now = {};
   clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<unsigned long>(now.tv_nsec) ^
-         (static_cast<unsigned long>(getpid()) << 20);
+  return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 20);
 }
 
-unsigned long NextSeed(unsigned long seed) {
-  return seed * 6364136223846793005ul + 1442695040888963407ul;
+// The hidden names: letters of both cases and digits.
+bool MakeTemporaryName(const char* finalPath, std::uint64_t seed, char (&temporaryPath)[512]) {
+  return native_temporary::MakeTemporaryName(
+      finalPath, seed, "/", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
+      temporaryPath);
 }
 
 // The path through which a descriptor's file is linked: the link that
@@ -187,7 +140,7 @@ int OpenUnnamedTemporary(const char* finalPath) {
 // number, negated.
 int OpenNamedTemporary(const char* finalPath, int slot) {
   TemporaryNote& note = temporaries[slot];
-  unsigned long seed = TemporarySeed();
+  std::uint64_t seed = TemporarySeed();
   EndingHold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!MakeTemporaryName(finalPath, seed, note.path)) return -static_cast<int>(kErrorPathNotFound);
@@ -207,7 +160,7 @@ int OpenNamedTemporary(const char* finalPath, int slot) {
 unsigned NameUnnamedTemporary(int fd, const char* finalPath, int slot) {
   TemporaryNote& note = temporaries[slot];
   const DescriptorPath linkPath(fd);
-  unsigned long seed = TemporarySeed();
+  std::uint64_t seed = TemporarySeed();
   EndingHold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!note.reserved) {
@@ -266,7 +219,7 @@ unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file,
 const char* ReserveNativeTemporaryName(NativeFile& file, const char* finalPath) {
   TemporaryNote& note = temporaries[file.slot];
   if (note.named || note.reserved) return note.path;
-  unsigned long seed = TemporarySeed();
+  std::uint64_t seed = TemporarySeed();
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!MakeTemporaryName(finalPath, seed, note.path)) return nullptr;
     seed = NextSeed(seed);
@@ -291,14 +244,6 @@ unsigned ReleaseNativeTemporary(NativeFile& file, const char* finalPath) {
     file = NativeFile{};
   }
   return error;
-}
-
-void HandOverNativeTemporary(NativeFile& file) {
-  TemporaryNote& note = temporaries[file.slot];
-  note.named = 0;
-  note.reserved = false;
-  note.inUse = false;
-  file = NativeFile{};
 }
 
 unsigned SyncNativeFile(NativeFile& file) {
@@ -362,15 +307,6 @@ unsigned SyncNativeFolder(NativeFolderLock& lock) {
 void UnlockNativeFolder(NativeFolderLock& lock) {
   if (lock.handle >= 0) close(static_cast<int>(lock.handle));
   lock.handle = -1;
-}
-
-void RemoveNativeTemporaryNow() {
-  for (TemporaryNote& note : temporaries) {
-    if (note.named) {
-      unlink(note.path);
-      note.named = 0;
-    }
-  }
 }
 
 bool NativeFileIdentity(const char* path, std::uint64_t& device,

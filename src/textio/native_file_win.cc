@@ -6,6 +6,14 @@
 
 #include "textio/ending_signals.h"
 #include "textio/error_numbers.h"
+#include "textio/native_temporary.h"
+
+using native_temporary::DropTemporary;
+using native_temporary::FreeTemporarySlot;
+using native_temporary::TemporaryNote;
+using native_temporary::temporaries;
+
+void native_temporary::RemoveFileNow(const char* path) { DeleteFileA(path); }
 
 namespace {
 
@@ -61,34 +69,6 @@ HANDLE HandleOf(const NativeFile& file) {
   return reinterpret_cast<HANDLE>(file.handle);
 }
 
-// The note of the temporary files, where the console's control handler can
-// reach it without allocating. named is set only while a file of that path,
-// made by this program, waits to be renamed or removed; it changes, with
-// the file, only while the ending is held (the handler takes the same
-// hold). inUse belongs to the program's thread alone.
-struct TemporaryNote {
-  char path[512];
-  volatile LONG named;
-  bool inUse;
-};
-TemporaryNote temporaries[kMaxNativeTemporaries];
-
-int FreeTemporarySlot() {
-  for (int slot = 0; slot < kMaxNativeTemporaries; ++slot) {
-    if (!temporaries[slot].inUse) return slot;
-  }
-  return -1;
-}
-
-// Removes the slot's named file, if any, and frees the slot.
-void DropTemporary(int slot) {
-  if (slot < 0) return;
-  EndingHold hold;
-  TemporaryNote& note = temporaries[slot];
-  if (InterlockedExchange(&note.named, 0) != 0) DeleteFileA(note.path);
-  note.inUse = false;
-}
-
 void NoteIdentity(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info,
                   NativeFile& file) {
   file.handle = reinterpret_cast<std::intptr_t>(handle);
@@ -113,28 +93,11 @@ unsigned CheckWritable(const char* path) {
   return 0;
 }
 
-// "folder/.name.XXXXXX" for "folder/name" into temporaryPath; false when it
-// does not fit.
-bool MakeTemporaryName(const char* finalPath, unsigned long long seed,
-                       char (&temporaryPath)[512]) {
-  static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::size_t folderLength = 0;
-  std::size_t length = 0;
-  for (; finalPath[length] != '\0'; ++length) {
-    if (finalPath[length] == '/' || finalPath[length] == '\\') folderLength = length + 1;
-  }
-  if (length + 9 > sizeof temporaryPath) return false;
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < folderLength; ++i) temporaryPath[at++] = finalPath[i];
-  temporaryPath[at++] = '.';
-  for (std::size_t i = folderLength; i < length; ++i) temporaryPath[at++] = finalPath[i];
-  temporaryPath[at++] = '.';
-  for (int i = 0; i < 6; ++i) {
-    temporaryPath[at++] = kSymbols[seed % (sizeof kSymbols - 1)];
-    seed /= sizeof kSymbols - 1;
-  }
-  temporaryPath[at] = '\0';
-  return true;
+// The hidden names: letters of one case and digits, as Windows' names
+// ignore case; a folder ends at '/' or '\\'.
+bool MakeTemporaryName(const char* finalPath, std::uint64_t seed, char (&temporaryPath)[512]) {
+  return native_temporary::MakeTemporaryName(finalPath, seed, "/\\",
+                                             "abcdefghijklmnopqrstuvwxyz0123456789", temporaryPath);
 }
 
 }  // namespace
@@ -175,12 +138,12 @@ unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file, Temporar
   TemporaryNote& note = temporaries[slot];
   LARGE_INTEGER now = {};
   QueryPerformanceCounter(&now);
-  unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) ^
-                            (static_cast<unsigned long long>(GetCurrentProcessId()) << 20);
+  std::uint64_t seed = static_cast<std::uint64_t>(now.QuadPart) ^
+                      (static_cast<std::uint64_t>(GetCurrentProcessId()) << 20);
   EndingHold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!MakeTemporaryName(finalPath, seed, note.path)) return kErrorPathNotFound;
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    seed = native_temporary::NextSeed(seed);
     HANDLE handle = CreateFileA(note.path, GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -195,7 +158,7 @@ unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file, Temporar
     file.temporary = true;
     file.slot = slot;
     note.inUse = true;
-    InterlockedExchange(&note.named, 1);
+    note.named = 1;
     return 0;
   }
   return kErrorDeviceFailure;
@@ -214,16 +177,6 @@ unsigned ReleaseNativeTemporary(NativeFile& file, const char*) {
   DropTemporary(file.slot);
   file = NativeFile{};
   return error;
-}
-
-void HandOverNativeTemporary(NativeFile& file) {
-  TemporaryNote& note = temporaries[file.slot];
-  {
-    EndingHold hold;
-    InterlockedExchange(&note.named, 0);
-  }
-  note.inUse = false;
-  file = NativeFile{};
 }
 
 unsigned SyncNativeFile(NativeFile& file) {
@@ -303,12 +256,6 @@ void UnlockNativeFolder(NativeFolderLock& lock) {
   ReleaseMutex(mutex);
   CloseHandle(mutex);
   lock.handle = -1;
-}
-
-void RemoveNativeTemporaryNow() {
-  for (TemporaryNote& note : temporaries) {
-    if (InterlockedExchange(&note.named, 0) != 0) DeleteFileA(note.path);
-  }
 }
 
 bool NativeFileIdentity(const char* path, std::uint64_t& device,
