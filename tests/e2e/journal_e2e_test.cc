@@ -113,13 +113,23 @@ struct Repair {
   std::string console;
 };
 
-Repair RepairAndLook(const std::string& folder, const Files& oldSet, const Files& newSet) {
+// recorded, when given, is the folder as a WorkFolder: the repair is then
+// one of the runs the Windows build replays.
+Repair RepairAndLook(const std::string& folder, const Files& oldSet, const Files& newSet,
+                     const WorkFolder* recorded = nullptr) {
   Repair repair;
-  EXPECT_EQ(Shell(folder, kProgram + " < /dev/null > repair.txt 2> /dev/null"), 255);
-  std::ifstream in(folder + "/repair.txt", std::ios::binary);
-  std::stringstream console;
-  console << in.rdbuf();
-  repair.console = console.str();
+  if (recorded != nullptr) {
+    const ProgramRun run = RunProgramIn(*recorded, "", {});
+    EXPECT_EQ(run.exitCode, 255);
+    repair.console = run.console;
+  } else {
+    EXPECT_EQ(Shell(folder, kProgram + " < /dev/null > repair.txt 2> /dev/null"), 255);
+    std::ifstream in(folder + "/repair.txt", std::ios::binary);
+    std::stringstream console;
+    console << in.rdbuf();
+    repair.console = console.str();
+    fs::remove(folder + "/repair.txt");
+  }
   const Files now = ReadFolder(folder + "/sortie");
   if (now == oldSet) repair.outcome = Outcome::kOld;
   if (now == newSet) repair.outcome = Outcome::kNew;
@@ -169,7 +179,8 @@ constexpr const char* kCommitCalls[] = {"rename", "linkat", "unlink"};
 // Stops the run with signalNumber at each invocation of each commit call,
 // then repairs: every outcome old or new, both met, each repair said.
 void StopAtEveryStep(const std::string& folder, int signalNumber, const Files& oldSet,
-                     const Files& newSet, std::map<Outcome, int>& outcomes) {
+                     const Files& newSet, std::map<Outcome, int>& outcomes,
+                     const WorkFolder* recorded = nullptr) {
   for (const char* call : kCommitCalls) {
     const int steps = CountCalls(folder, call, "demo");
     for (int n = 1; n <= steps; ++n) {
@@ -182,7 +193,8 @@ void StopAtEveryStep(const std::string& folder, int signalNumber, const Files& o
       const int exitCode = Shell(folder, strace + " " + kProgram +
                                              " --format all demo < /dev/null > /dev/null 2>&1");
       ASSERT_TRUE(IsEndBy(exitCode, signalNumber)) << exitCode;
-      const Repair repair = RepairAndLook(folder, oldSet, newSet);
+      const Repair repair =
+          RepairAndLook(folder, oldSet, newSet, call == kCommitCalls[0] ? recorded : nullptr);
       // A stop before the journal leaves nothing to repair, and nothing
       // is said.
       const bool said = repair.console.find(kRepairedLine) != std::string::npos;
@@ -216,7 +228,8 @@ TEST(JournalTest, KillAtEveryStepOfTheCommit) {
   EXPECT_TRUE(links == 5 || links == 0) << links;  // 0 where every new file is named
   EXPECT_EQ(CountCalls(folder.path(), "unlink", "demo"), 5);
   std::map<Outcome, int> outcomes;
-  StopAtEveryStep(folder.path(), SIGKILL, song.oldSet, song.newSet, outcomes);
+  // The repairs after the renames are replayed by the Windows build too.
+  StopAtEveryStep(folder.path(), SIGKILL, song.oldSet, song.newSet, outcomes, &folder);
   EXPECT_GT(outcomes[Outcome::kOld], 0);
   EXPECT_GT(outcomes[Outcome::kNew], 0);
 }
@@ -334,7 +347,7 @@ TEST(JournalTest, DamagedJournalIsSetAsideAndTheRunGoesOn) {
   SampleSong song(folder);
   PutOldOutputs(folder.At("sortie"), "demo");
   folder.Write("sortie/.demo.journal", "vornakelthimbrule journal 1\nset demo\nfile ");
-  const ProgramRun run = RunProgramIn(folder, "", {"--format", "all", "demo"}, [] {});
+  const ProgramRun run = RunProgramIn(folder, "", {"--format", "all", "demo"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.console.rfind(" ** Attention : journal illisible \"sortie/.demo.journal\" mis de "
                               "cote sous \"sortie/.demo.journal.illisible\"\r\n\r\n    ####",
