@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -378,22 +379,37 @@ void ExpectRefusedAt(const ProgramRun& run, const std::string& output) {
 
 // A rename refused halfway: the files before it were already replaced,
 // and are put back.
+// A working folder whose sortie/demo.vtt is append-only, or null where
+// chattr cannot make one: in the temporary folder, else (a tmpfs there) in
+// the tests' own folder on the disk they are built on.
+std::unique_ptr<WorkFolder> FolderWithAnAppendOnlyOutput() {
+  for (bool here : {false, true}) {
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    if (here) setenv("TMPDIR", fs::current_path().c_str(), 1);
+    auto folder = std::make_unique<WorkFolder>();
+    if (here) saved.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", saved.c_str(), 1);
+    CopySample(*folder);
+    PutOldOutputs(folder->At("sortie"), "demo");
+    const std::string chattr = "chattr +a '" + folder->At("sortie/demo.vtt") + "' 2>/dev/null";
+    if (std::system(chattr.c_str()) == 0) return folder;
+  }
+  return nullptr;
+}
+
 TEST(JournalTest, AppendOnlyOutputRefusesTheCommit) {
-  WorkFolder folder;
-  CopySample(folder);
-  PutOldOutputs(folder.At("sortie"), "demo");
-  const bool appendOnly =
-      std::system(("chattr +a '" + folder.At("sortie/demo.vtt") + "' 2>/dev/null").c_str()) == 0;
-  REQUIRE_TOOL(appendOnly, "chattr +a on this file system");
+  REQUIRE_TOOL(!FindOnPath("chattr").empty(), "chattr");
+  std::unique_ptr<WorkFolder> folder = FolderWithAnAppendOnlyOutput();
+  REQUIRE_TOOL(folder != nullptr, "an append-only file (chattr +a)");
   // Run in a child of its own (not replayed on Windows, which has no such
   // file).
-  const ProgramRun run = RunProgramIn(folder, "", {"--format", "all", "demo"}, [] {});
-  std::system(("chattr -a '" + folder.At("sortie/demo.vtt") + "'").c_str());
+  const ProgramRun run = RunProgramIn(*folder, "", {"--format", "all", "demo"}, [] {});
+  std::system(("chattr -a '" + folder->At("sortie/demo.vtt") + "'").c_str());
   ExpectRefusedAt(run, "sortie/demo.vtt");
-  EXPECT_EQ(folder.Files("sortie"), OldOutputs("demo"));
+  EXPECT_EQ(folder->Files("sortie"), OldOutputs("demo"));
 }
 
 TEST(JournalTest, OtherUsersFileInAStickyFolderRefusesTheCommit) {
+  REQUIRE_TOOL(geteuid() == 0, "root, to give files away and run as nobody");
   WorkFolder folder;
   CopySample(folder);
   PutOldOutputs(folder.At("sortie"), "demo");
