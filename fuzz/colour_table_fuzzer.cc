@@ -24,6 +24,7 @@
 #include "colour/colour_table.h"
 #include "fuzz_support.h"
 #include "textio/block_reader.h"
+#include "textio/error_numbers.h"
 #include "textio/number_syntax.h"
 #include "textio/program_stop.h"
 

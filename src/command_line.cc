@@ -3,28 +3,17 @@
 #include <vector>
 
 #include "song_name.h"
+#include "textio/text_bytes.h"
 #include "timing/rate_text.h"
 #include "version.h"
 
 namespace {
 
-bool IsControlByte(unsigned char b) { return b < 0x20 || b == 0x7F; }
-
 // The argument between quotes, its control bytes as \xNN, so that the
 // message stays one readable line.
 std::string Quoted(std::string_view argument) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string quoted = "'";
-  for (char c : argument) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (IsControlByte(b)) {
-      quoted += "\\x";
-      quoted += kHex[b >> 4];
-      quoted += kHex[b & 0xF];
-    } else {
-      quoted += c;
-    }
-  }
+  AppendEscapingControls(quoted, argument);
   return quoted + "'";
 }
 
@@ -183,6 +172,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
 }
 
 std::string_view UsageText() {
+  static_assert(kMaxSongNameLength == 126, "the help names the longest song name");
   return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]
        vornakelthimbrule --help | --version
 

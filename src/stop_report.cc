@@ -36,14 +36,12 @@ class LineText {
   // to 0x9F for a control): what came from outside stays on its line, and
   // accents typed in UTF-8 show as they are.
   LineText& Quoted(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     *this << '"';
     for (std::size_t i = 0; i < text.size();) {
       const unsigned char b = static_cast<unsigned char>(text[i]);
       const std::size_t whole = Utf8CharLength(text, i);
-      if (whole == 0 || b < 0x20 || b == 0x7F) {
-        const char escaped[4] = {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
-        *this << std::string_view(escaped, 4);
+      if (whole == 0 || IsControlByte(b)) {
+        *this << EscapedByte(b).view();
         ++i;
       } else {
         *this << text.substr(i, whole);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 

@@ -8,6 +8,7 @@
 #include "colour/caption_writers.h"
 #include "colour/colour_table.h"
 #include "textio/checked_write.h"
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 
 namespace {

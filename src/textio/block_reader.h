@@ -32,8 +32,8 @@ void ReadText(TextFile& file, BoundedString<N>& result) {
   result.Assign(std::string_view(bytes, ReadTextBytes(file, bytes, N)));
 }
 
-// Moves past the next line end (CR and one LF right after it, or a lone
-// LF); stops in front of a 0x1A and at the end of the data.
+// Moves past the next line end (CR LF, a lone CR or a lone LF); stops in
+// front of a 0x1A and at the end of the data.
 void SkipLine(TextFile& file);
 
 template <std::size_t N>

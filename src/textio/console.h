@@ -8,7 +8,7 @@
 // Keyboard: when the input is a terminal it is put in non-canonical mode
 // without echo, and keys are read one at a time; otherwise (a pipe or a file)
 // its bytes are taken as keys through the same rules, with CR, LF or CR LF as
-// Enter. A line holds at most 126 characters; Backspace (0x7F or 0x08)
+// Enter. A line holds at most kMaxKeyboardLine (126) bytes; Backspace (0x7F or 0x08)
 // removes the last one; other control keys and whole escape sequences are
 // ignored. Keys are echoed, so a transcript reads like the screen.
 //

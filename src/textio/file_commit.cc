@@ -193,12 +193,6 @@ void CommitFiles(std::span<TextFile* const> files, std::string_view completionLi
   if (queued) FinishWriteGeneral(ConsoleOut);
 }
 
-void CommitFile(TextFile& file) {
-  TextFile* const files[] = {&file};
-  const std::string_view name = NameOf(file.path.view());
-  CommitFiles(files, {}, name.substr(0, name.find_last_of('.')));
-}
-
 bool IsFileAtPath(const TextFile& file, std::string_view path) {
   if (file.kind != TextFileKind::kDisk || file.mode == TextFileMode::kClosed) {
     return false;

@@ -12,7 +12,7 @@
 
 // Opens the file for writing as the replacement of the file at its path: the
 // bytes go to a new temporary file beside it, and the file at the path stays
-// as it is until CommitFile puts the new one in its place in one step. The
+// as it is until CommitFiles puts the new one in its place in one step. The
 // error numbers are those of OpenCreate on the same path (3 when a folder of
 // the path is missing, 5 for a folder or a file that may not be written).
 // Closing the file any other way (CloseFile, another open, its destruction)
@@ -46,9 +46,6 @@ void OpenReplacement(TextFile& file,
 // REQUIRES: completionLine fits ConsoleOut's buffer with its line end.
 void CommitFiles(std::span<TextFile* const> files, std::string_view completionLine,
                  std::string_view set);
-// CommitFiles of the file alone, with no completion line; its set is its
-// name without the last extension.
-void CommitFile(TextFile& file);
 
 // True when the open disk file is the file at path (the same device and
 // inode, following symbolic links); false when nothing is there.

@@ -65,3 +65,23 @@ void DropWaitingConsoleInput() { ConsoleIn.position = ConsoleIn.fill = 0; }
 
 void ClearScreen() { ClearConsoleScreen(); }
 
+// The break and the end of the keyboard input reset the console here, where
+// its streams live.
+void BreakStop() {
+  StopWaitingForConsoleOutput();
+  breakRequested = 0;
+  DropWaitingConsoleInput();
+  DiscardWaitingKeys();
+  throw ProgramStop{kExitBreak, StopKind::kBreak, std::source_location::current(), {}};
+}
+
+void InputEndedStop() {
+  breakRequested = 0;
+  DropWaitingConsoleInput();
+  DiscardWaitingKeys();
+  throw ProgramStop{kExitBreak, StopKind::kInputEnded, std::source_location::current(), {}};
+}
+
+void ActOnBreak() {
+  if (breakRequested) BreakStop();
+}

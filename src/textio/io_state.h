@@ -57,4 +57,16 @@ void ResetConsoleStreams();
 void ShowWaitingConsoleOutput();
 void DropWaitingConsoleInput();
 
+// The break: forgets the keys typed and the keyboard line held, stops with
+// exit code 255 (the top shows "^C").
+[[noreturn]] void BreakStop();
+// The keyboard input ended while a line was still needed: exit code 255,
+// shown as the break is.
+[[noreturn]] void InputEndedStop();
+
+// The break stop when the break was requested; nothing otherwise. Long work
+// that reads and writes no file calls it as it goes, so the break acts at
+// once in every phase.
+void ActOnBreak();
+
 #endif  // VORNA_TEXTIO_IO_STATE_H_

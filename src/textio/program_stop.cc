@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "textio/console.h"
-#include "textio/io_state.h"
 
 namespace {
 
@@ -52,25 +50,6 @@ void ErrorStop(int n, std::source_location where) { ErrorStop(n, StopContext{}, 
 void ErrorStop(int n, const StopContext& context, std::source_location where) {
   ProgramStop stop{n, StopKind::kErrorReport, where, context};
   throw stop;
-}
-
-void BreakStop() {
-  StopWaitingForConsoleOutput();
-  breakRequested = 0;
-  DropWaitingConsoleInput();
-  DiscardWaitingKeys();
-  Stop(StopKind::kBreak, kExitBreak);
-}
-
-void InputEndedStop() {
-  breakRequested = 0;
-  DropWaitingConsoleInput();
-  DiscardWaitingKeys();
-  Stop(StopKind::kInputEnded, kExitBreak);
-}
-
-void ActOnBreak() {
-  if (breakRequested) BreakStop();
 }
 
 void HandledStop(StopKind kind, const StopContext& context) {

@@ -92,18 +92,6 @@ constexpr int kErrorInvalidRealOperation = 207;
 [[noreturn]] void ErrorStop(int n, const StopContext& context,
                             std::source_location where);
 
-// The break: forgets the keys typed and the keyboard line held, stops with
-// exit code 255 (the top shows "^C").
-[[noreturn]] void BreakStop();
-// The keyboard input ended while a line was still needed: exit code 255,
-// shown as the break is.
-[[noreturn]] void InputEndedStop();
-
-// The break stop when the break was requested; nothing otherwise. Long work
-// that reads and writes no file calls it as it goes, so the break acts at
-// once in every phase.
-void ActOnBreak();
-
 // A handled stop of the given kind, exit code 1.
 [[noreturn]] void HandledStop(StopKind kind, const StopContext& context = {});
 

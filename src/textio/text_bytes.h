@@ -144,4 +144,22 @@ inline bool IsUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 std::size_t CountUtf8Chars(std::string_view text);
 std::size_t Utf8PrefixBytes(std::string_view text, std::size_t count);
 
+// The text without the bytes of 0x20 or less at its two ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// A control byte: below 0x20, or 0x7F. Text from outside that is shown on a
+// line (an argument, a token, a label) shows these escaped, so that it stays
+// on its line.
+inline bool IsControlByte(unsigned char b) { return b < 0x20 || b == 0x7F; }
+
+// The four bytes \xNN (two upper-case hex digits) that show byte b.
+struct EscapedByte {
+  explicit EscapedByte(unsigned char b);
+  std::string_view view() const { return {text, sizeof text}; }
+  char text[4];
+};
+
+// Appends text to out, each control byte as \xNN.
+void AppendEscapingControls(std::string& out, std::string_view text);
+
 #endif  // VORNA_TEXTIO_TEXT_BYTES_H_

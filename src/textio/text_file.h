@@ -39,7 +39,7 @@ enum class FileStartMark { kNone, kUtf8, kUtf16 };
 // Disk files move through one block of kDiskBlockSize bytes, read and
 // written whole: a disk file is read a block at a time, and its output
 // reaches the file system when a block is full and at the ends (CloseFile,
-// CommitFile, FlushFile, the close that begins an open).
+// CommitFiles, FlushFile, the close that begins an open).
 constexpr std::size_t kDiskBlockSize = std::size_t{1} << 16;
 
 // One open file or console stream. Its owner holds it for as long as it is
@@ -82,7 +82,7 @@ struct TextFile {
   char consoleBuffer[kTextBufferSize] = {};
 };
 
-// Binds the path, cut to its first 79 characters; the file becomes Closed.
+// Binds the path, cut to its first kMaxPathLength bytes; the file becomes Closed.
 // REQUIRES: the file is not open.
 void AssignPath(TextFile& file, std::string_view path);
 
@@ -90,7 +90,7 @@ void AssignPath(TextFile& file, std::string_view path);
 // its number, replacing an older one. An open of an open file closes it first
 // (writing its waiting bytes). A disk file opened for reading is looked at
 // when its first block is read: a UTF-8 mark at its start is skipped.
-// (writing its waiting bytes), except as OpenAppend says.
+// OpenAppend keeps an open Writing file as it is (below).
 void OpenRead(TextFile& file);
 void OpenCreate(TextFile& file);
 // On a disk file that is open for writing, OpenAppend does nothing: the file

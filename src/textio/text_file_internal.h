@@ -51,7 +51,7 @@ bool CanWrite(TextFile& file);
 // A file's bound path as the NUL-terminated text the system calls take.
 struct PathText {
   explicit PathText(const TextFile& file) : PathText(file.path.view()) {}
-  // A path as AssignPath binds it: cut to its first 79 characters.
+  // A path as AssignPath binds it: cut to its first kMaxPathLength bytes.
   explicit PathText(std::string_view path) {
     if (path.size() > kMaxPathLength) path = path.substr(0, kMaxPathLength);
     std::memcpy(text, path.data(), path.size());

@@ -89,12 +89,6 @@ void WriteTextGeneral(TextFile& file, std::string_view text, int width) {
   if (pendingIoError == 0) PutBytes(file, text.data(), text.size());
 }
 
-void WriteChar(TextFile& file, char c, int width) {
-  if (!CanWrite(file)) return;
-  if (width > 1) PutSpaces(file, width - 1);
-  if (pendingIoError == 0) PutBytes(file, &c, 1);
-}
-
 void WriteInt32(TextFile& file, std::int32_t value, int width) {
   char digits[12];
   std::size_t start = sizeof digits;

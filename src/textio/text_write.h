@@ -30,7 +30,6 @@ inline void WriteText(TextFile& file, std::string_view text, int width = 0) {
   }
   WriteTextGeneral(file, text, width);
 }
-void WriteChar(TextFile& file, char c, int width = 0);
 void WriteInt32(TextFile& file, std::int32_t value, int width = 0);
 
 // WriteLineEnd and FinishWrite, like WriteText, take the common case inline

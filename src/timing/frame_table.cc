@@ -7,6 +7,7 @@
 
 #include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/io_state.h"
 #include "textio/number_tokens.h"
 #include "textio/program_stop.h"
 #include "timing/frame_notices.h"

@@ -19,14 +19,6 @@ constexpr char kFrequencyRangeMark = '\\';
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view TrimBlanks(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-  return text.substr(begin, end - begin);
-}
-
 bool IsBlankLine(std::string_view line) { return TrimBlanks(line).empty(); }
 
 // One line that holds a label: its two times and its text.

@@ -154,7 +154,7 @@ TEST_F(ConsoleTest, ReadsLikeAFile) {
 TEST_F(ConsoleTest, OutputShowsPerStatement) {
   Type("");
   WriteText(ConsoleOut, "ques");
-  WriteChar(ConsoleOut, 't');
+  WriteText(ConsoleOut, "t");
   EXPECT_EQ(Screen(), "");
   FinishWrite(ConsoleOut);
   EXPECT_EQ(Screen(), "quest");
