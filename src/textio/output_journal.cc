@@ -288,15 +288,15 @@ unsigned FinishJournal(std::string_view folder, const Journal& journal) {
 
 unsigned UndoJournal(std::string_view folder, const Journal& journal,
                      NativeFolderLock& lock) {
-  // From here on every run undoes it, whatever the files show.
+  // From here on every run undoes it, whatever the files show. An undo
+  // already under way is the journal itself: nothing else is renamed.
   const std::string undoPath = JournalPath(folder, journal.set, kUndoing);
-  for (std::string_view stage : {kBegun, kIntent}) {
-    const std::string path = JournalPath(folder, journal.set, stage);
-    if (!Exists(path)) continue;
-    unsigned error = Rename(path, undoPath);
+  const std::string begunPath = JournalPath(folder, journal.set, kBegun);
+  const std::string intentPath = JournalPath(folder, journal.set, kIntent);
+  if (!Exists(undoPath) && (Exists(begunPath) || Exists(intentPath))) {
+    unsigned error = Rename(Exists(begunPath) ? begunPath : intentPath, undoPath);
     if (error == 0) error = SyncNativeFolder(lock);
     if (error != 0) return error;
-    break;
   }
   // An entry without its new file was put in place (or never named, when
   // nothing stands there either).
