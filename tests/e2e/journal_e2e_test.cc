@@ -335,8 +335,15 @@ TEST(JournalTest, CrashWhileWritingLeavesNoHiddenFile) {
     const int exitCode =
         Shell(song, "strace -o /dev/null -e trace=write -e inject=write:signal=" +
                         std::to_string(crash) + ":when=4 " + kProgram +
-                        " --format all demo < /dev/null > /dev/null 2>&1");
+                        " --format all demo < /dev/null > /dev/null 2> ../errors");
     EXPECT_TRUE(IsEndBy(exitCode, crash)) << exitCode;
+    // The handler that was there before the program's still has its say.
+    if (kSanitized && (crash == SIGSEGV || crash == SIGBUS || crash == SIGFPE)) {
+      std::ifstream in(mount.path() + "/errors");
+      std::stringstream errors;
+      errors << in.rdbuf();
+      EXPECT_NE(errors.str().find("AddressSanitizer"), std::string::npos) << errors.str();
+    }
     EXPECT_EQ(ReadFolder(song + "/sortie"), OldOutputs("demo"));
   }
 }
