@@ -173,9 +173,10 @@ struct SampleSong {
   const Files oldSet = OldOutputs("demo");
 };
 
-// The system calls the commit is made of; each is stopped at its every
-// invocation.
-constexpr const char* kCommitCalls[] = {"rename", "linkat", "unlink"};
+// The system calls the commit is made of, each kind under the names the
+// C library may give it; each is stopped at its every invocation.
+constexpr const char* kCommitCalls[] = {"rename,renameat,renameat2", "link,linkat",
+                                        "unlink,unlinkat"};
 
 // Stops the run with signalNumber at each invocation of each commit call,
 // then repairs: every outcome old or new, both met, each repair said.
@@ -185,7 +186,7 @@ void StopAtEveryStep(const std::string& folder, int signalNumber, const Files& o
   for (const char* call : kCommitCalls) {
     const int steps = CountCalls(folder, call, "demo");
     for (int n = 1; n <= steps; ++n) {
-      SCOPED_TRACE(std::string(strsignal(signalNumber)) + " at " + call + " " +
+      SCOPED_TRACE(std::string(strsignal(signalNumber)) + " at " + call + " call " +
                    std::to_string(n) + " of " + std::to_string(steps));
       PutOldOutputs(folder + "/sortie", "demo");
       const std::string strace = "strace -o /dev/null -e trace=" + std::string(call) +
@@ -224,10 +225,10 @@ TEST(JournalTest, KillAtEveryStepOfTheCommit) {
   // (the journal's, then each old file aside and each new one in place,
   // the last one at once), five links (the unnamed new files named), five
   // removals (the backups, then the journal).
-  EXPECT_EQ(CountCalls(folder.path(), "rename", "demo"), 10);
-  const int links = CountCalls(folder.path(), "linkat", "demo");
+  EXPECT_EQ(CountCalls(folder.path(), kCommitCalls[0], "demo"), 10);
+  const int links = CountCalls(folder.path(), kCommitCalls[1], "demo");
   EXPECT_TRUE(links == 5 || links == 0) << links;  // 0 where every new file is named
-  EXPECT_EQ(CountCalls(folder.path(), "unlink", "demo"), 5);
+  EXPECT_EQ(CountCalls(folder.path(), kCommitCalls[2], "demo"), 5);
   std::map<Outcome, int> outcomes;
   // The repairs after the renames are replayed by the Windows build too.
   StopAtEveryStep(folder.path(), SIGKILL, song.oldSet, song.newSet, outcomes, &folder);
