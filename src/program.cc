@@ -11,7 +11,7 @@
 #include "textio/block_reader.h"
 #include "textio/checked_write.h"
 #include "textio/file_commit.h"
-#include "textio/program_stop.h"
+#include "stops/handled_stop.h"
 #include "timing/frame_table.h"
 #include "timing/label_check.h"
 #include "timing/label_track.h"

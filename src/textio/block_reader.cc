@@ -56,23 +56,6 @@ std::size_t LineRun(const char* begin, std::size_t available) {
 
 namespace text_file_internal {
 
-// The line ends in bytes, a CR LF counting once; afterCr carries a CR that
-// ended the bytes before.
-std::int64_t CountLineEnds(const char* bytes, std::size_t count, bool& afterCr) {
-  if (count == 0) return 0;
-  // Every CR and every LF, less each LF that follows a CR: a loop without
-  // branches (every block read goes through it).
-  std::int64_t ends = afterCr && bytes[0] == kLf ? -1 : 0;
-  for (std::size_t i = 0; i + 1 < count; ++i) {
-    const bool cr = bytes[i] == kCr;
-    ends += int{cr} + int{bytes[i] == kLf} - int{cr & (bytes[i + 1] == kLf)};
-  }
-  const char last = bytes[count - 1];
-  ends += int{last == kCr} + int{last == kLf};
-  afterCr = last == kCr;
-  return ends;
-}
-
 // Refills an empty read buffer: the next block of a disk file, or the next
 // keyboard line with its CR LF. False at the end of the data.
 bool Refill(TextFile& file) {
@@ -198,9 +181,7 @@ void StopOnUtf16(TextFile& file) {
   bool utf16 = StartMarkOf(file) == FileStartMark::kUtf16;
   CheckIo();
   if (!utf16) return;
-  StopContext context;
-  context.file = file.path.view();
-  HandledStop(StopKind::kUtf16, context);
+  Utf16Stop(file.path.view());
 }
 
 bool EndOfData(TextFile& file) {
@@ -213,14 +194,5 @@ bool SeekEndOfData(TextFile& file) {
   if (!CanRead(file)) return true;
   SkipBlanks(file);
   return EndOfData(file);
-}
-
-std::int64_t CurrentLineOf(const TextFile& file) {
-  if (file.kind != TextFileKind::kDisk || file.mode != TextFileMode::kReading) {
-    return 0;
-  }
-  bool afterCr = file.blockEndedWithCr;
-  std::size_t upTo = file.position < file.fill ? file.position : file.fill;
-  return 1 + file.lineEndsBefore + CountLineEnds(file.buffer, upTo, afterCr);
 }
 

@@ -17,8 +17,9 @@
 FileStartMark StartMarkOf(TextFile& file);
 
 // A Reading disk file that begins with a UTF-16 mark is no text the program
-// reads: the handled stop kUtf16, which names the file. Every reader calls it right
-// after opening, before it writes anything for the file. Checked.
+// reads: the UTF-16 stop (Utf16Stop), which names the file. Every reader
+// calls it right after opening, before it writes anything for the file.
+// Checked.
 void StopOnUtf16(TextFile& file);
 
 // Reads the rest of the current line, at most capacity bytes, into out;
@@ -55,7 +56,18 @@ bool EndOfData(TextFile& file);
 // as EndOfData.
 bool SeekEndOfData(TextFile& file);
 
-// The line (from 1) that a Reading disk file has reached; 0 for any other.
-std::int64_t CurrentLineOf(const TextFile& file);
+namespace text_file_internal {
+
+// For the text layer's other readers (number_tokens.cc), nothing outside
+// src/textio: the end of the data for Peek.
+constexpr int kNoByte = -1;
+// Refills an empty read buffer; false at the end of the data.
+bool Refill(TextFile& file);
+// The next byte without consuming it, or kNoByte at the end of the data.
+int Peek(TextFile& file);
+// Skips bytes of 0x20 or less (not 0x1A).
+void SkipBlanks(TextFile& file);
+
+}  // namespace text_file_internal
 
 #endif  // VORNA_TEXTIO_BLOCK_READER_H_

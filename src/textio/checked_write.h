@@ -17,6 +17,7 @@
 #include <source_location>
 #include <string_view>
 
+#include "textio/console.h"
 #include "textio/io_state.h"
 #include "textio/text_file.h"
 #include "textio/text_write.h"

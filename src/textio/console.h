@@ -1,7 +1,8 @@
 #ifndef VORNA_TEXTIO_CONSOLE_H_
 #define VORNA_TEXTIO_CONSOLE_H_
 
-// The console device under ConsoleIn and ConsoleOut, one implementation per
+// The console: its two streams ConsoleIn and ConsoleOut and what resets
+// them (console.cc), and the device under them, one implementation per
 // platform (console_posix.cc: a POSIX terminal, a pipe or a file;
 // console_win.cc: a Windows console, a pipe or a file).
 //
@@ -37,6 +38,24 @@
 // (the handler that was there, such as a sanitizer's, or the default).
 
 #include <cstddef>
+
+#include "textio/text_file.h"
+
+// The console streams, for every read of the keyboard and every write to
+// the screen. ResetConsoleStreams makes ConsoleIn Reading and ConsoleOut
+// Writing with empty buffers and clears the pending error and the break flag
+// (BindConsole calls it). ShowWaitingConsoleOutput passes what ConsoleOut
+// holds to the screen whatever error is pending; the ends of the program
+// call it. DropWaitingConsoleInput forgets the rest of the keyboard line that
+// ConsoleIn holds (the break does).
+extern TextFile ConsoleIn;
+extern TextFile ConsoleOut;
+void ResetConsoleStreams();
+void ShowWaitingConsoleOutput();
+void DropWaitingConsoleInput();
+
+// Clears the terminal; writes nothing when the console output is no terminal.
+void ClearScreen();
 
 // Opens the null device on each of the standard input, output and error
 // streams that is closed, so that a closed input is an input that has ended,

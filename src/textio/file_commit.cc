@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "textio/console.h"
 #include "textio/ending_signals.h"
 #include "textio/io_state.h"
 #include "textio/output_journal.h"

@@ -2,7 +2,7 @@
 #define VORNA_TEXTIO_IO_STATE_H_
 
 // The text layer's state shared by every file: the pending I/O error and
-// what explains it, and the two console streams with the break flag.
+// what explains it, and the break flag.
 //
 // Errors: one pending error number for the whole program (pendingIoError).
 // A failing operation stores its number there; while it is not 0 every read
@@ -16,16 +16,13 @@
 
 #include "textio/error_numbers.h"
 #include "textio/program_stop.h"
-#include "textio/text_file.h"
 
 extern unsigned pendingIoError;
 // What the text layer knows of the pending error, set with it: the file of
 // the failing operation (its path), the line a read of it had reached, the
 // number token that was no number, and for 104 the failure of the file's
 // open. Cleared with the error by TakeIoError.
-extern StopContext pendingIoContext;
-extern TextFile ConsoleIn;
-extern TextFile ConsoleOut;
+extern TextStopContext pendingIoContext;
 // Set by the break key (Ctrl-C, SIGINT); acted upon after every key that
 // ConsoleIn takes, every time ConsoleOut shows output, whenever a disk file's
 // buffer is filled or passed on, and whenever the signal interrupts a system
@@ -33,8 +30,6 @@ extern TextFile ConsoleOut;
 extern volatile std::sig_atomic_t breakRequested;
 
 unsigned TakeIoError();
-// The line (from 1) that a Reading disk file has reached; 0 for any other.
-std::int64_t CurrentLineOf(const TextFile& file);
 // ErrorStop with the pending error; CheckIo's stop, kept out of line.
 [[noreturn]] void StopOnIoError(std::source_location where);
 // If an error is pending: ErrorStop with it. The location of the report
@@ -44,19 +39,9 @@ inline void CheckIo(
   if (pendingIoError != 0) StopOnIoError(where);
 }
 
-// Clears the terminal; writes nothing when the console output is no terminal.
-void ClearScreen();
-
-// The console streams. ResetConsoleStreams makes ConsoleIn Reading and
-// ConsoleOut Writing with empty buffers and clears the pending error and the
-// break flag (BindConsole calls it). ShowWaitingConsoleOutput passes what
-// ConsoleOut holds to the screen whatever error is pending; the ends of the
-// program call it. DropWaitingConsoleInput forgets the rest of the keyboard
-// line that ConsoleIn holds (the break does).
-void ResetConsoleStreams();
-void ShowWaitingConsoleOutput();
-void DropWaitingConsoleInput();
-
+// The two stops every reader of the keyboard may meet. The console unit
+// (console.cc) defines them, for they reset its streams and its device.
+//
 // The break: forgets the keys typed and the keyboard line held, stops with
 // exit code 255 (the top shows "^C").
 [[noreturn]] void BreakStop();

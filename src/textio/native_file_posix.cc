@@ -16,15 +16,15 @@
 
 #include "textio/ending_signals.h"
 #include "textio/error_numbers.h"
-#include "textio/native_temporary.h"
+#include "textio/native_file_internal.h"
 
-using native_temporary::DropTemporary;
-using native_temporary::FreeTemporarySlot;
-using native_temporary::NextSeed;
-using native_temporary::TemporaryNote;
-using native_temporary::temporaries;
+using native_file_internal::DropTemporary;
+using native_file_internal::FreeTemporarySlot;
+using native_file_internal::NextSeed;
+using native_file_internal::TemporaryNote;
+using native_file_internal::temporaries;
 
-void native_temporary::RemoveFileNow(const char* path) { unlink(path); }
+void native_file_internal::RemoveFileNow(const char* path) { unlink(path); }
 
 namespace {
 
@@ -105,7 +105,7 @@ std::uint64_t TemporarySeed() {
 
 // The hidden names: letters of both cases and digits.
 bool MakeTemporaryName(const char* finalPath, std::uint64_t seed, char (&temporaryPath)[512]) {
-  return native_temporary::MakeTemporaryName(
+  return native_file_internal::MakeTemporaryName(
       finalPath, seed, "/", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
       temporaryPath);
 }

@@ -6,14 +6,14 @@
 
 #include "textio/ending_signals.h"
 #include "textio/error_numbers.h"
-#include "textio/native_temporary.h"
+#include "textio/native_file_internal.h"
 
-using native_temporary::DropTemporary;
-using native_temporary::FreeTemporarySlot;
-using native_temporary::TemporaryNote;
-using native_temporary::temporaries;
+using native_file_internal::DropTemporary;
+using native_file_internal::FreeTemporarySlot;
+using native_file_internal::TemporaryNote;
+using native_file_internal::temporaries;
 
-void native_temporary::RemoveFileNow(const char* path) { DeleteFileA(path); }
+void native_file_internal::RemoveFileNow(const char* path) { DeleteFileA(path); }
 
 namespace {
 
@@ -96,7 +96,7 @@ unsigned CheckWritable(const char* path) {
 // The hidden names: letters of one case and digits, as Windows' names
 // ignore case; a folder ends at '/' or '\\'.
 bool MakeTemporaryName(const char* finalPath, std::uint64_t seed, char (&temporaryPath)[512]) {
-  return native_temporary::MakeTemporaryName(finalPath, seed, "/\\",
+  return native_file_internal::MakeTemporaryName(finalPath, seed, "/\\",
                                              "abcdefghijklmnopqrstuvwxyz0123456789", temporaryPath);
 }
 
@@ -143,7 +143,7 @@ unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file, Temporar
   EndingHold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!MakeTemporaryName(finalPath, seed, note.path)) return kErrorPathNotFound;
-    seed = native_temporary::NextSeed(seed);
+    seed = native_file_internal::NextSeed(seed);
     HANDLE handle = CreateFileA(note.path, GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

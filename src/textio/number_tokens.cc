@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "textio/block_reader.h"
 #include "textio/io_state.h"
 #include "textio/number_syntax.h"
 #include "textio/text_file_internal.h"

@@ -122,3 +122,20 @@ void AppendEscapingControls(std::string& out, std::string_view text) {
     }
   }
 }
+
+// The line ends in bytes, a CR LF counting once; afterCr carries a CR that
+// ended the bytes before.
+std::int64_t CountLineEnds(const char* bytes, std::size_t count, bool& afterCr) {
+  if (count == 0) return 0;
+  // Every CR and every LF, less each LF that follows a CR: a loop without
+  // branches (every block read goes through it).
+  std::int64_t ends = afterCr && bytes[0] == kLf ? -1 : 0;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    const bool cr = bytes[i] == kCr;
+    ends += int{cr} + int{bytes[i] == kLf} - int{cr & (bytes[i + 1] == kLf)};
+  }
+  const char last = bytes[count - 1];
+  ends += int{last == kCr} + int{last == kLf};
+  afterCr = last == kCr;
+  return ends;
+}

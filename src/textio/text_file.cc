@@ -7,6 +7,32 @@
 
 namespace text_file_internal {
 
+void StoreError(const TextFile& file, unsigned number) {
+  pendingIoError = number;
+  pendingIoContext = TextStopContext{};
+  if (file.kind != TextFileKind::kDisk) return;
+  pendingIoContext.file = file.path.view();
+  pendingIoContext.line = CurrentLineOf(file);
+  if (number == kErrorNotOpenForInput) pendingIoContext.openError = file.openError;
+}
+
+void StoreTokenError(const TextFile& file, unsigned number, std::string_view token) {
+  StoreError(file, number);
+  pendingIoContext.token = token.substr(0, kMaxShownTokenBytes);
+  pendingIoContext.hasToken = true;
+}
+
+// Passes the waiting bytes of a Writing disk file on; 101 when the file
+// system takes fewer. The bytes count as passed either way.
+void PassBuffer(TextFile& file) {
+  ActOnBreak();
+  std::size_t count = file.fill;
+  file.fill = 0;
+  if (WriteNativeFile(file.native, file.buffer, count) != 0) {
+    StoreError(file, kErrorDiskWrite);
+  }
+}
+
 void Release(TextFile& file) {
   if (CloseNativeFile(file.native) != 0 && file.mode == TextFileMode::kWriting) {
     StoreError(file, kErrorDiskWrite);
@@ -85,6 +111,15 @@ void OpenAppend(TextFile& file) {
     return;
   }
   OpenWith(file, TextFileMode::kWriting, OpenNative(NativeOpenMode::kAppend));
+}
+
+std::int64_t CurrentLineOf(const TextFile& file) {
+  if (file.kind != TextFileKind::kDisk || file.mode != TextFileMode::kReading) {
+    return 0;
+  }
+  bool afterCr = file.blockEndedWithCr;
+  std::size_t upTo = file.position < file.fill ? file.position : file.fill;
+  return 1 + file.lineEndsBefore + CountLineEnds(file.buffer, upTo, afterCr);
 }
 
 void CloseFile(TextFile& file) {

@@ -17,7 +17,8 @@
 // This unit holds the file object itself: its path, opening and closing.
 // Reading is in block_reader.h and number_tokens.h, writing in
 // text_write.h, the commit of replacements and file identity in
-// file_commit.h, the pending error and the console streams in io_state.h.
+// file_commit.h, the pending error in io_state.h, the console streams in
+// console.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -103,5 +104,8 @@ void OpenCreate(TextFile& file);
 // its end; error 2 when it does not exist.
 void OpenAppend(TextFile& file);
 void CloseFile(TextFile& file);
+
+// The line (from 1) that a Reading disk file has reached; 0 for any other.
+std::int64_t CurrentLineOf(const TextFile& file);
 
 #endif  // VORNA_TEXTIO_TEXT_FILE_H_

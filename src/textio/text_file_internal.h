@@ -1,9 +1,10 @@
 #ifndef VORNA_TEXTIO_TEXT_FILE_INTERNAL_H_
 #define VORNA_TEXTIO_TEXT_FILE_INTERNAL_H_
 
-// What the units of the text file layer (text_file, io_state, block_reader,
-// number_tokens, text_write, file_commit) share of each other's insides.
-// Nothing outside src/textio includes it.
+// The insides of a TextFile that the text file layer's other units
+// (block_reader, number_tokens, text_write, file_commit) work on: part of the
+// text_file unit, defined in text_file.cc. Nothing outside src/textio
+// includes it.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,29 +16,16 @@
 
 namespace text_file_internal {
 
-// io_state: the failure of an operation on file, with what explains it
-// (for a number token that was no number, the token).
+// The failure of an operation on file, stored as the pending error with
+// what explains it (for a number token that was no number, the token).
 void StoreError(const TextFile& file, unsigned number);
 void StoreTokenError(const TextFile& file, unsigned number, std::string_view token);
 
-// block_reader: the end of the data for Peek.
-constexpr int kNoByte = -1;
-// The line ends in bytes, a CR LF counting once; afterCr carries a CR that
-// ended the bytes before.
-std::int64_t CountLineEnds(const char* bytes, std::size_t count, bool& afterCr);
-// Refills an empty read buffer; false at the end of the data.
-bool Refill(TextFile& file);
-// The next byte without consuming it, or kNoByte at the end of the data.
-int Peek(TextFile& file);
-// Skips bytes of 0x20 or less (not 0x1A).
-void SkipBlanks(TextFile& file);
-
-// text_write: passes the waiting bytes of a Writing disk file on (101 when
-// the file system takes fewer); shows what a console stream holds.
+// Passes the waiting bytes of a Writing disk file on (101 when the file
+// system takes fewer).
 void PassBuffer(TextFile& file);
-void ShowConsole(TextFile& file);
 
-// text_file: closing, and the checks every read and write begins with.
+// Closing, and the checks every read and write begins with.
 void Release(TextFile& file);
 // Closes an open file as CloseFile does; nothing for a Closed one.
 void CloseIfOpen(TextFile& file);
@@ -88,7 +76,6 @@ inline auto OpenNative(NativeOpenMode how) {
     return OpenNativeFile(path, how, native);
   };
 }
-
 
 }  // namespace text_file_internal
 

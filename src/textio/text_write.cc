@@ -10,8 +10,6 @@ using namespace text_file_internal;
 
 namespace {
 
-constexpr int kNoByte = -1;
-
 // "00", "01", ... "99", back to back.
 struct DigitPairs {
   char text[200];
@@ -25,6 +23,13 @@ constexpr DigitPairs MakeDigitPairs() {
   return pairs;
 }
 constexpr DigitPairs kDigitPairs = MakeDigitPairs();
+
+// Shows what ConsoleOut holds: one statement's worth of output.
+void ShowConsole(TextFile& file) {
+  std::size_t count = file.fill;
+  file.fill = 0;
+  ShowConsoleBytes(file.buffer, count);
+}
 
 void PutBytes(TextFile& file, const char* bytes, std::size_t count) {
   while (count > 0) {
@@ -58,28 +63,6 @@ void PutSpaces(TextFile& file, int count) {
 }
 
 }  // namespace
-
-namespace text_file_internal {
-
-// Passes the waiting bytes of a Writing disk file on; 101 when the file
-// system takes fewer. The bytes count as passed either way.
-void PassBuffer(TextFile& file) {
-  ActOnBreak();
-  std::size_t count = file.fill;
-  file.fill = 0;
-  if (WriteNativeFile(file.native, file.buffer, count) != 0) {
-    StoreError(file, kErrorDiskWrite);
-  }
-}
-
-// Shows what ConsoleOut holds: one statement's worth of output.
-void ShowConsole(TextFile& file) {
-  std::size_t count = file.fill;
-  file.fill = 0;
-  ShowConsoleBytes(file.buffer, count);
-}
-
-}  // namespace text_file_internal
 
 void WriteTextGeneral(TextFile& file, std::string_view text, int width) {
   if (!CanWrite(file)) return;

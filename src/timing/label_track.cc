@@ -111,7 +111,7 @@ void ReadLabelTrack(TextFile& file, LabelTrack& track) {
   CheckIo();
   const LabelLineFault fault = ParseLabelTrack(track.data, track.labels);
   if (fault.fault == LabelFault::kNone) return;
-  StopContext context;
+  TextStopContext context;
   context.file = file.path.view();
   context.line = fault.line;
   context.token = fault.token.substr(0, kMaxShownTokenBytes);

@@ -44,7 +44,7 @@ class ConsoleTest : public ::testing::Test {
   // Reads lines until a stop; returns its exit code. The stop shows
   // nothing itself (the program's top shows "^C").
   static int ReadUntilStop(std::vector<std::string>& lines,
-                           StopKind kind = StopKind::kBreak) {
+                           TextStopKind kind = TextStopKind::kBreak) {
     try {
       for (int i = 0; i < 1000; ++i) lines.push_back(Line());
     } catch (const ProgramStop& stop) {
@@ -132,7 +132,7 @@ TEST_F(ConsoleTest, EndOfInputGivesOneEmptyLineThenBreaks) {
     SCOPED_TRACE(c.name);
     Type(c.keys);
     std::vector<std::string> lines;
-    EXPECT_EQ(ReadUntilStop(lines, StopKind::kInputEnded), 255);
+    EXPECT_EQ(ReadUntilStop(lines, TextStopKind::kInputEnded), 255);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(Screen(), c.screen);
   }

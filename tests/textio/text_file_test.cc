@@ -3,6 +3,7 @@
 
 #include "textio/block_reader.h"
 #include "textio/file_commit.h"
+#include "textio/console.h"
 #include "textio/io_state.h"
 #include "textio/number_tokens.h"
 #include "textio/text_file.h"

@@ -9,6 +9,7 @@
 
 #include "support/error_report.h"
 #include "support/scoped_console.h"
+#include "textio/console.h"
 #include "textio/io_state.h"
 #include "textio/text_write.h"
 

@@ -1,10 +1,10 @@
-#include "textio/native_temporary.h"
+#include "textio/native_file_internal.h"
 
 #include <cstring>
 
 #include "textio/ending_signals.h"
 
-namespace native_temporary {
+namespace native_file_internal {
 
 TemporaryNote temporaries[kMaxNativeTemporaries];
 
@@ -52,10 +52,10 @@ std::uint64_t NextSeed(std::uint64_t seed) {
   return seed * 6364136223846793005ull + 1442695040888963407ull;
 }
 
-}  // namespace native_temporary
+}  // namespace native_file_internal
 
 void HandOverNativeTemporary(NativeFile& file) {
-  native_temporary::TemporaryNote& note = native_temporary::temporaries[file.slot];
+  native_file_internal::TemporaryNote& note = native_file_internal::temporaries[file.slot];
   {
     EndingHold hold;
     note.named = 0;
@@ -66,7 +66,7 @@ void HandOverNativeTemporary(NativeFile& file) {
 }
 
 void RemoveNativeTemporaryNow() {
-  for (native_temporary::TemporaryNote& note : native_temporary::temporaries) {
-    if (note.named.exchange(0) != 0) native_temporary::RemoveFileNow(note.path);
+  for (native_file_internal::TemporaryNote& note : native_file_internal::temporaries) {
+    if (note.named.exchange(0) != 0) native_file_internal::RemoveFileNow(note.path);
   }
 }

@@ -1,16 +1,16 @@
-#ifndef VORNA_TEXTIO_NATIVE_TEMPORARY_H_
-#define VORNA_TEXTIO_NATIVE_TEMPORARY_H_
+#ifndef VORNA_TEXTIO_NATIVE_FILE_INTERNAL_H_
+#define VORNA_TEXTIO_NATIVE_FILE_INTERNAL_H_
 
-// What the platform units of native_file.h share of their temporary files:
-// the note the ends of the program read, and the hidden names. Nothing
-// outside native_file_*.cc and native_temporary.cc includes it.
+// What the platform files of native_file.h share of their temporary files
+// (native_file.cc): the note the ends of the program read, and the hidden
+// names. Nothing outside native_file*.cc includes it.
 
 #include <atomic>
 #include <cstdint>
 
 #include "textio/native_file.h"
 
-namespace native_temporary {
+namespace native_file_internal {
 
 // The note of the temporary files, where a signal handler (or Windows'
 // console control handler) can reach it without allocating. named is set
@@ -44,6 +44,6 @@ std::uint64_t NextSeed(std::uint64_t seed);
 // One per platform.
 void RemoveFileNow(const char* path);
 
-}  // namespace native_temporary
+}  // namespace native_file_internal
 
-#endif  // VORNA_TEXTIO_NATIVE_TEMPORARY_H_
+#endif  // VORNA_TEXTIO_NATIVE_FILE_INTERNAL_H_
