@@ -186,7 +186,7 @@ void CommitOutputs(OutputFiles& outputs) {
   // so the others follow as plain lines.
   // The files' set is the song's name: the first one's, without its
   // extension.
-  const std::string_view firstPath = files.front()->path.view();
+  const std::string_view firstPath = files.front()->path().view();
   const std::string_view firstName = firstPath.substr(firstPath.find_last_of('/') + 1);
   const std::string_view song = firstName.substr(
       0, firstName.size() - EntryOf(outputs.choice.formats.front()).extension.size());

@@ -22,13 +22,15 @@ void OpenReplacement(TextFile& file, TemporaryKind kind) {
 namespace {
 
 bool IsReplacement(const TextFile& file) {
-  return file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kWriting &&
-         file.native.temporary;
+  const FileState& state = StateOf(file);
+  return state.kind == TextFileKind::kDisk && state.mode == TextFileMode::kWriting &&
+         state.native.temporary;
 }
 
 void MarkClosed(TextFile& file) {
-  file.mode = TextFileMode::kClosed;
-  file.position = file.fill = 0;
+  FileState& state = StateOf(file);
+  state.mode = TextFileMode::kClosed;
+  state.position = state.fill = 0;
 }
 
 // Every replacement of files not yet in place is removed.
@@ -41,7 +43,7 @@ void DropReplacements(std::span<TextFile* const> files) {
 // Puts completionLine and a line end in ConsoleOut's buffer, without
 // showing them.
 void QueueConsoleLine(std::string_view line) {
-  TextFile& out = ConsoleOut;
+  FileState& out = StateOf(ConsoleOut);
   if (line.size() + 2 > out.capacity - out.fill) {
     line = line.substr(0, out.capacity - out.fill - 2);
   }
@@ -75,11 +77,11 @@ bool ComposeJournal(std::span<TextFile* const> replacements, std::string_view se
   journal.set = std::string(set);
   for (TextFile* file : replacements) {
     const PathText finalPath(*file);
-    const char* hidden = ReserveNativeTemporaryName(file->native, finalPath.text);
+    const char* hidden = ReserveNativeTemporaryName(StateOf(*file).native, finalPath.text);
     if (hidden == nullptr) return false;
     const std::string_view hiddenName(hidden);
     JournalEntry entry;
-    entry.name = std::string(NameOf(file->path.view()));
+    entry.name = std::string(NameOf(file->path().view()));
     entry.symbols = std::string(hiddenName.substr(hiddenName.size() - 6));
     entry.hadOld = NativeEntryAt(finalPath.text) != NativeEntry::kNone;
     journal.entries.push_back(entry);
@@ -99,7 +101,7 @@ unsigned RepairLeftJournal(std::string_view folder, std::string_view set,
 // Every file's new bytes are on the disk before the journal names them.
 unsigned SyncReplacements(std::span<TextFile* const> replacements, std::size_t& failed) {
   for (failed = 0; failed < replacements.size(); ++failed) {
-    if (unsigned error = SyncNativeFile(replacements[failed]->native); error != 0) return error;
+    if (unsigned error = SyncNativeFile(StateOf(*replacements[failed]).native); error != 0) return error;
   }
   return 0;
 }
@@ -107,7 +109,7 @@ unsigned SyncReplacements(std::span<TextFile* const> replacements, std::size_t& 
 unsigned ReleaseReplacements(std::span<TextFile* const> replacements, std::size_t& failed) {
   for (failed = 0; failed < replacements.size(); ++failed) {
     TextFile& file = *replacements[failed];
-    if (unsigned error = ReleaseNativeTemporary(file.native, PathText(file).text); error != 0) {
+    if (unsigned error = ReleaseNativeTemporary(StateOf(file).native, PathText(file).text); error != 0) {
       MarkClosed(file);
       return error;
     }
@@ -125,7 +127,7 @@ void CommitFiles(std::span<TextFile* const> files, std::string_view completionLi
       CloseFile(*file);
       continue;
     }
-    if (file->fill > 0) PassBuffer(*file);
+    if (StateOf(*file).fill > 0) PassBuffer(*file);
     replacements.push_back(file);
   }
   if (pendingIoError != 0) {
@@ -141,7 +143,7 @@ void CommitFiles(std::span<TextFile* const> files, std::string_view completionLi
   bool queued = false;
   if (!replacements.empty()) {
     TextFile& first = *replacements.front();
-    const std::string_view folder = FolderOf(first.path.view());
+    const std::string_view folder = FolderOf(first.path().view());
     // What the console holds goes out first: nothing waits on the console
     // while the signals are held, and a break acted on there comes before
     // the journal.
@@ -169,7 +171,7 @@ void CommitFiles(std::span<TextFile* const> files, std::string_view completionLi
     // From here the journal owns the hidden files: a crash leaves them to
     // the next run's repair.
     for (TextFile* file : replacements) {
-      HandOverNativeTemporary(file->native);
+      HandOverNativeTemporary(StateOf(*file).native);
       MarkClosed(*file);
     }
     error = BeginJournal(folder, journal, lock.lock());
@@ -195,13 +197,14 @@ void CommitFiles(std::span<TextFile* const> files, std::string_view completionLi
 }
 
 bool IsFileAtPath(const TextFile& file, std::string_view path) {
-  if (file.kind != TextFileKind::kDisk || file.mode == TextFileMode::kClosed) {
+  const FileState& state = StateOf(file);
+  if (state.kind != TextFileKind::kDisk || state.mode == TextFileMode::kClosed) {
     return false;
   }
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   return NativeFileIdentity(PathText(path).text, device, inode) &&
-         device == file.native.device && inode == file.native.inode;
+         device == state.native.device && inode == state.native.inode;
 }
 
 bool PathsNameOneFile(std::string_view a, std::string_view b) {
@@ -212,8 +215,8 @@ bool PathsNameOneFile(std::string_view a, std::string_view b) {
 }
 
 bool IsSameFile(const TextFile& a, const TextFile& b) {
-  return a.kind == TextFileKind::kDisk && b.kind == TextFileKind::kDisk &&
-         a.mode != TextFileMode::kClosed && b.mode != TextFileMode::kClosed &&
-         a.native.device == b.native.device && a.native.inode == b.native.inode;
+  return StateOf(a).kind == TextFileKind::kDisk && StateOf(b).kind == TextFileKind::kDisk &&
+         a.mode() != TextFileMode::kClosed && b.mode() != TextFileMode::kClosed &&
+         a.native().device == b.native().device && a.native().inode == b.native().inode;
 }
 
