@@ -265,6 +265,16 @@ class FuseMount {
   bool ok_ = false;
 };
 
+// bindfs, and the kernel's FUSE device it needs (a system without one
+// cannot run the tests at all, in CI too).
+#define REQUIRE_FUSE()                                                   \
+  do {                                                                   \
+    REQUIRE_TOOL(!FindOnPath("bindfs").empty(), "bindfs");               \
+    if (access("/dev/fuse", R_OK | W_OK) != 0) {                         \
+      GTEST_SKIP() << "this system has no /dev/fuse";                    \
+    }                                                                    \
+  } while (0)
+
 // Each crash signal at every step, in a thread of its own.
 void CrashAtEveryStep(const std::string& workFolder, const Files& oldSet, const Files& newSet) {
   const int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -309,8 +319,7 @@ TEST(JournalTest, CrashSignalsAtEveryStepWithUnnamedFiles) {
 TEST(JournalTest, CrashSignalsAtEveryStepOnAFuseMount) {
   REQUIRE_TOOL(HaveStrace(), "strace");
   WorkFolder folder, sample;
-  REQUIRE_TOOL(!FindOnPath("bindfs").empty(), "bindfs");
-  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "this system has no /dev/fuse";
+  REQUIRE_FUSE();
   FuseMount mount(folder);
   ASSERT_TRUE(mount.ok()) << "bindfs could not mount a folder";
   const Files newSet = PrepareSample(mount.path(), sample);
@@ -323,8 +332,7 @@ TEST(JournalTest, CrashSignalsAtEveryStepOnAFuseMount) {
 TEST(JournalTest, CrashWhileWritingLeavesNoHiddenFile) {
   REQUIRE_TOOL(HaveStrace(), "strace");
   WorkFolder folder, sample;
-  REQUIRE_TOOL(!FindOnPath("bindfs").empty(), "bindfs");
-  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "this system has no /dev/fuse";
+  REQUIRE_FUSE();
   FuseMount mount(folder);
   ASSERT_TRUE(mount.ok()) << "bindfs could not mount a folder";
   PrepareSample(mount.path(), sample);
