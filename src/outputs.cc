@@ -73,7 +73,7 @@ class OutputSet : public ScreenSink {
       }
       return;
     }
-    StopOnUtf16(introFile);
+    StopUnlessText(introFile);
     std::string bytes;
     ReadAllData(introFile, bytes);
     CheckIo();

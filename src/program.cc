@@ -17,6 +17,7 @@
 #include "timing/label_track.h"
 #include "timing/label_writer.h"
 #include "version.h"
+#include "working_folder.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ namespace {
 BoundedString<kMaxPathLength> SourcePath(std::string_view folder,
                              const BoundedString<255>& baseName,
                              std::string_view extension) {
-  static_assert(kMaxPathLength >= 7 + kMaxSongNameLength + 4);
+  static_assert(kMaxPathLength >= 7 + kMaxSongNameBytes + 11);
   BoundedString<kMaxPathLength> path(folder);
   path.Append(baseName.view());
   path.Append(extension);
@@ -70,7 +71,10 @@ struct RunState {
 void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ListInit(run.frameTable);
   if (run.timing == TimingSource::kFrameList) {
-    BuildFrameTable(run.frameFile, run.caption, run.frameTable, givenRate);
+    std::vector<TimingText> texts;
+    BuildFrameTable(run.frameFile, run.caption, run.frameTable, givenRate, &texts);
+    ShowTimingTextNotices(texts, TimingTextSource::kFrameList, run.caption,
+                          run.frameFile.path().view());
     return;
   }
   // The track is needed only until the table holds its times.
@@ -78,13 +82,15 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ReadLabelTrack(run.frameFile, labels);
   BuildFrameTableFromLabels(labels, run.frameFile.path().view(), run.caption,
                             run.frameTable, givenRate);
-  ShowLabelTextNotices(labels, run.caption, run.frameFile.path().view());
+  ShowTimingTextNotices(LabelTexts(labels), TimingTextSource::kLabelTrack, run.caption,
+                        run.frameFile.path().view());
 }
 
 void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
   RepairInterruptedOutputs();
   ShowBanner();
+  StopIfNoWorkingFolder();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName);
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
@@ -148,7 +154,8 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("saisir le nom du fichier source (sans extantion) : ");
     ShowPrompt();
     const bool fromCommandLine = givenName.has_value();
-    BoundedString<kMaxKeyboardLine> typed;
+    // A given name may hold more bytes than a keyboard line.
+    BoundedString<kMaxSongNameBytes> typed;
     if (givenName) {
       // The echo of a typed line: its characters, then a line end.
       typed = *givenName;
