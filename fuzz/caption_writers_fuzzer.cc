@@ -270,5 +270,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !(currentColour.unsung == kColours[after].values[kUnsungField])) {
     FuzzFailure("currentColour afterwards is not the last persistent switch's entry", text);
   }
+
+  // The line's pieces: the same text bytes in the same syllables, each byte
+  // in the colour the writer gave it, taken from its part's field.
+  std::vector<LinePiece> pieces;
+  if (CutLinePieces(pieces, line, marker, table.head, table.entries[start])) {
+    FuzzFailure("the pieces meet an unknown colour the writer did not", text);
+  }
+  std::vector<std::pair<char, int>> pieceText;
+  std::string pieceColours;
+  for (const LinePiece& piece : pieces) {
+    if (piece.text.empty()) FuzzFailure("an empty piece", text);
+    const ColourValue* fields[3] = {&piece.sung, &piece.singing, &piece.unsung};
+    const ColourValue& colour = *fields[PartOf(writer, piece.syllable, j)];
+    for (char c : piece.text) {
+      pieceText.emplace_back(c, piece.syllable);
+      pieceColours += colour.str() + ";";
+    }
+  }
+  std::string rowColours;
+  for (std::size_t r = 0; r < row.runs.size(); ++r) {
+    for (std::size_t n = row.RunText(r).size(); n > 0; --n) {
+      rowColours += row.runs[r].colour.str() + ";";
+    }
+  }
+  if (pieceText != marks.text) FuzzFailure("the pieces' text or syllables", text);
+  if (pieceColours != rowColours) FuzzFailure("the pieces' colours are not the row's", text);
   return 0;
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "timing/label_track.h"
-#include "timing/label_writer.h"
+#include "formats/label_writer.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -26,21 +26,11 @@ class ConsoleProgress : public KaraokeProgress {
   void EndLine() override { WriteLineChecked(ConsoleOut, {}); }
 };
 
-// The caption lines from where they begin, as the core takes them.
-std::vector<CaptionLine> ReadCaptionLines(const CaptionText& caption) {
-  std::vector<CaptionLine> lines;
-  CaptionReader reader(caption);
-  CaptionLine line;
-  while (ReadCaptionLine(reader, line)) {
-    ActOnBreak();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// The syllable times in table order.
-std::vector<SyllableTime> ReadSyllableTimes(FrameTable entry) {
+// The syllable times in table order; expected is how many there are as a
+// rule (one per mark and one more), so that they are placed once.
+std::vector<SyllableTime> ReadSyllableTimes(FrameTable entry, std::int64_t expected) {
   std::vector<SyllableTime> times;
+  times.reserve(static_cast<std::size_t>(expected));
   for (; entry != nullptr; entry = entry->next) {
     ActOnBreak();
     times.push_back(SyllableTime{entry->item->start, entry->item->finish});
@@ -135,8 +125,8 @@ void DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
   // not fit.
   const CaptionTally& tally = TallyCaptionText(caption);
   ShowCaptionTextNotices(caption, tally);
-  const std::vector<CaptionLine> lines = ReadCaptionLines(caption);
-  const std::vector<SyllableTime> times = ReadSyllableTimes(firstEntry);
+  const std::vector<CaptionLine>& lines = tally.lines;
+  const std::vector<SyllableTime> times = ReadSyllableTimes(firstEntry, tally.markCount + 1);
   KaraokeSong song;
   song.lines = lines;
   song.colourMarker = caption.colourMarker;

@@ -31,7 +31,8 @@ struct OutputFormatName {
 };
 
 // In the order the files are written and named everywhere; "all" is every
-// one of them. A new format is one row here and its writer in outputs.cc.
+// one of them. A new format is one row here, its writer, and the row that
+// says how the writer is made (kWriterRows, outputs.cc).
 constexpr OutputFormatName kOutputFormats[] = {
     {OutputFormat::kSami, "smi", ".smi", "SAMI, sortie/NAME.smi (the default)",
      OutputSource::kScreens, true},

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,8 @@
 #include "formats/template_style.h"
 #include "formats/webvtt_writer.h"
 #include "karaoke_driver.h"
-#include "sami/document_frame.h"
-#include "sami/sami_writer.h"
+#include "formats/document_frame.h"
+#include "formats/sami_writer.h"
 #include "textio/block_reader.h"
 #include "textio/checked_write.h"
 #include "textio/file_commit.h"
@@ -22,65 +23,109 @@
 
 namespace {
 
+// What every writer is made from, and where the made writers live.
+struct WriterInputs {
+  OutputFiles& files;
+  IntroText& intro;
+  TemplateText& templateText;
+};
+
+struct Writers {
+  std::array<std::optional<FileSink>, kOutputFormatCount> fileSinks;
+  std::optional<IntroFileCopy> samiIntro;
+  std::optional<SamiWriter> sami;
+  // The text formats, in the order of kOutputFormats.
+  std::vector<std::unique_ptr<TimedTextWriter>> text;
+
+  ByteSink& SinkOf(OutputFormat format, OutputFiles& files) {
+    return fileSinks[static_cast<std::size_t>(format)].emplace(files.Of(format));
+  }
+};
+
+void MakeSami(OutputFormat format, const WriterInputs& in, Writers& out) {
+  out.samiIntro.emplace(in.intro);
+  out.sami.emplace(out.SinkOf(format, in.files), *out.samiIntro);
+}
+void MakeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
+  out.text.push_back(std::make_unique<AssWriter>(out.SinkOf(format, in.files),
+                                                 ParseTemplateStyle(TemplateBytes(in.templateText))));
+}
+void MakeSubRip(OutputFormat format, const WriterInputs& in, Writers& out) {
+  out.text.push_back(std::make_unique<SubRipWriter>(out.SinkOf(format, in.files)));
+}
+void MakeWebVtt(OutputFormat format, const WriterInputs& in, Writers& out) {
+  out.text.push_back(std::make_unique<WebVttWriter>(out.SinkOf(format, in.files)));
+}
+
+// How each format's writer is made, a row per row of kOutputFormats; null
+// for a format that is not made from the screens.
+struct WriterRow {
+  OutputFormat format;
+  void (*make)(OutputFormat format, const WriterInputs& in, Writers& out);
+};
+constexpr WriterRow kWriterRows[] = {
+    {OutputFormat::kSami, MakeSami},
+    {OutputFormat::kAss, MakeAss},
+    {OutputFormat::kSubRip, MakeSubRip},
+    {OutputFormat::kWebVtt, MakeWebVtt},
+    {OutputFormat::kLabelTrack, nullptr},
+};
+
+constexpr bool WriterRowsMatchFormats() {
+  if (std::size(kWriterRows) != kOutputFormatCount) return false;
+  for (std::size_t i = 0; i < kOutputFormatCount; ++i) {
+    if (kWriterRows[i].format != kOutputFormats[i].format) return false;
+    if ((kWriterRows[i].make != nullptr) !=
+        (kOutputFormats[i].source == OutputSource::kScreens)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(WriterRowsMatchFormats(),
+              "kWriterRows holds a row per format, in order, with a writer for every "
+              "format made from the screens");
+
 // Hands every screen to each chosen writer. At an intro point the SAMI
 // file copies the intro file as it stands; the other formats get its
 // blocks as screens.
 class OutputSet : public ScreenSink {
  public:
   OutputSet(OutputFiles& files, const BoundedString<255>& baseName,
-            TextEncoding encoding)
-      : baseName_(baseName), encoding_(encoding) {
-    const OutputChoice& choice = files.choice;
-    if (choice.Has(OutputFormat::kSami)) sami_.emplace(files.Of(OutputFormat::kSami), baseName);
-    for (OutputFormat format : {OutputFormat::kAss, OutputFormat::kSubRip, OutputFormat::kWebVtt}) {
-      if (choice.Has(format)) fileSinks_[static_cast<std::size_t>(format)].emplace(files.Of(format));
-    }
-    if (choice.Has(OutputFormat::kAss)) {
-      ass_.emplace(SinkOf(OutputFormat::kAss), ReadTemplateStyle(kTemplatePath));
-      textWriters_.push_back(&*ass_);
-    }
-    if (choice.Has(OutputFormat::kSubRip)) {
-      subRip_.emplace(SinkOf(OutputFormat::kSubRip));
-      textWriters_.push_back(&*subRip_);
-    }
-    if (choice.Has(OutputFormat::kWebVtt)) {
-      webVtt_.emplace(SinkOf(OutputFormat::kWebVtt));
-      textWriters_.push_back(&*webVtt_);
+            TemplateText& templateText, TextEncoding encoding)
+      : intro_(baseName, files.choice.Has(OutputFormat::kSami)
+                             ? &files.Of(OutputFormat::kSami)
+                             : nullptr),
+        encoding_(encoding) {
+    const WriterInputs inputs{files, intro_, templateText};
+    for (OutputFormat format : files.choice.formats) {
+      const WriterRow& row = kWriterRows[static_cast<std::size_t>(format)];
+      if (row.make != nullptr) row.make(format, inputs, writers_);
     }
   }
 
-  void Start(const ColourTable& table) override {
-    if (sami_) sami_->Start(table);
-    for (TimedTextWriter* writer : textWriters_) writer->Start(table);
+  void Start(const KaraokeSong& song, const ColourTable& table) override {
+    if (writers_.sami) writers_.sami->Start(song, table);
+    for (const auto& writer : writers_.text) writer->Start(table);
   }
 
   void ShowScreen(const Screen& screen) override {
-    if (sami_) sami_->ShowScreen(screen);
+    if (writers_.sami) writers_.sami->ShowScreen(screen);
     ShowInTextFormats(screen, encoding_);
   }
 
   void ReachIntroPoint() override {
-    if (sami_) sami_->ReachIntroPoint();
-    if (textWriters_.empty()) return;
-    TextFile introFile;
-    AssignPath(introFile, IntroPath(baseName_).view());
-    OpenRead(introFile);
-    if (unsigned code = TakeIoError(); code != 0) {
-      if (code != kErrorFileNotFound) ErrorStop(code);
-      if (!sami_) {
-        WriteConsoleLine("");
-        WriteConsoleLine("Fichier \".int\" inexistant");
-      }
+    if (writers_.sami) writers_.sami->ReachIntroPoint();
+    if (writers_.text.empty()) return;
+    if (!intro_.Exists()) {
+      if (!writers_.sami) ShowIntroMissing();
       return;
     }
-    StopUnlessText(introFile);
-    std::string bytes;
-    ReadAllData(introFile, bytes);
-    CheckIo();
-    CloseFile(introFile);
-    CheckIo();
-    const IntroScreens intro = ParseIntroScreens(bytes);
-    introOutside_ = introOutside_ || intro.otherContent;
+    if (!introScreens_) {
+      introScreens_ = ParseIntroScreens(intro_.bytes());
+      introOutside_ = introScreens_->otherContent;
+    }
+    const IntroScreens& intro = *introScreens_;
     for (const IntroScreen& block : intro.screens) {
       // Never the SAMI file's: it has copied the intro file as it stands.
       Screen screen;
@@ -92,8 +137,8 @@ class OutputSet : public ScreenSink {
   }
 
   void Finish() {
-    if (sami_) sami_->Finish();
-    for (TimedTextWriter* writer : textWriters_) writer->Finish();
+    if (writers_.sami) writers_.sami->Finish();
+    for (const auto& writer : writers_.text) writer->Finish();
   }
 
   // What the formats but SAMI left out, once each.
@@ -117,41 +162,36 @@ class OutputSet : public ScreenSink {
   }
 
  private:
-  ByteSink& SinkOf(OutputFormat format) { return *fileSinks_[static_cast<std::size_t>(format)]; }
-
   // The screen's rows are walked once, for every text format.
   void ShowInTextFormats(const Screen& screen, TextEncoding encoding) {
-    if (textWriters_.empty()) return;
+    if (writers_.text.empty()) return;
     if (screen.upper != nullptr) upper_.Record(*screen.upper, encoding, notices_);
     if (screen.lower != nullptr) lower_.Record(*screen.lower, encoding, notices_);
     const RecordedScreen recorded{screen.time, screen.upper != nullptr ? &upper_ : nullptr,
                                   screen.lower != nullptr ? &lower_ : nullptr};
-    for (TimedTextWriter* writer : textWriters_) writer->Show(recorded);
+    for (const auto& writer : writers_.text) writer->Show(recorded);
   }
 
-  const BoundedString<255>& baseName_;
+  IntroText intro_;
+  // The intro file's blocks, parsed at the first intro point.
+  std::optional<IntroScreens> introScreens_;
   const TextEncoding encoding_;
   RecordedRow upper_;
   RecordedRow lower_;
   MarkupNotices notices_;
   bool introOutside_ = false;
-  std::array<std::optional<FileSink>, kOutputFormatCount> fileSinks_;
-  std::optional<SamiWriter> sami_;
-  std::optional<AssWriter> ass_;
-  std::optional<SubRipWriter> subRip_;
-  std::optional<WebVttWriter> webVtt_;
-  std::vector<TimedTextWriter*> textWriters_;
+  Writers writers_;
 };
 
 }  // namespace
 
 void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
-                  const BoundedString<255>& baseName, std::string_view timingFile,
-                  OutputFiles& outputs) {
+                  const BoundedString<255>& baseName, TemplateText& templateText,
+                  std::string_view timingFile, OutputFiles& outputs) {
   const TextEncoding encoding = caption.colourMarker == kColourMarkerUtf8
                                     ? TextEncoding::kUtf8
                                     : TextEncoding::kWindows1252;
-  OutputSet set(outputs, baseName, encoding);
+  OutputSet set(outputs, baseName, templateText, encoding);
   KaraokeOptions options;
   options.clearAfter = outputs.choice.clearAfter;
   options.timingFile = timingFile;

@@ -5,6 +5,7 @@
 
 #include "caption/caption_text.h"
 #include "output_format.h"
+#include "formats/document_frame.h"
 #include "textio/bounded_string.h"
 #include "textio/text_file.h"
 #include "timing/frame_table.h"
@@ -22,10 +23,12 @@ struct OutputFiles {
 // SAMI file after its head (already written), the others whole. Then the
 // closing, the end of the last progress line and the notices of what only
 // the SAMI file could take. Every file's bytes reach the file system before
-// it returns. timingFile is the label track the times come from, if any.
+// it returns. templateText is the template, read when the SAMI file's head
+// was copied, else read here for a format that needs it. timingFile is the
+// label track the times come from, if any.
 void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
-                  const BoundedString<255>& baseName, std::string_view timingFile,
-                  OutputFiles& outputs);
+                  const BoundedString<255>& baseName, TemplateText& templateText,
+                  std::string_view timingFile, OutputFiles& outputs);
 
 // Puts every chosen output in place of the file at its path in one step
 // (CommitFiles), then shows the console's line for each file made.

@@ -3,9 +3,11 @@
 #include <new>
 
 #include "colour/colour_table.h"
+#include "formats/byte_sink.h"
+#include "formats/label_writer.h"
 #include "output_recovery.h"
 #include "outputs.h"
-#include "sami/document_frame.h"
+#include "formats/document_frame.h"
 #include "song_name.h"
 #include "stop_report.h"
 #include "textio/block_reader.h"
@@ -15,7 +17,6 @@
 #include "timing/frame_table.h"
 #include "timing/label_check.h"
 #include "timing/label_track.h"
-#include "timing/label_writer.h"
 #include "version.h"
 #include "working_folder.h"
 
@@ -66,6 +67,7 @@ struct RunState {
   BoundedString<255> baseName;
   FrameTable frameTable = nullptr;
   TimingSource timing = TimingSource::kFrameList;
+  TemplateText templateText;
 };
 
 void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
@@ -94,10 +96,10 @@ void RunPhases(RunState& run, const RunOptions& options) {
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName);
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
-    CopyTemplate(run.outputs.Of(OutputFormat::kSami));
+    CopyTemplate(run.outputs.Of(OutputFormat::kSami), run.templateText);
   }
   BuildTiming(run, options.rate);
-  WriteOutputs(run.caption, run.frameTable, run.baseName,
+  WriteOutputs(run.caption, run.frameTable, run.baseName, run.templateText,
                run.timing == TimingSource::kLabelTrack ? run.frameFile.path().view()
                                                        : std::string_view(),
                run.outputs);
@@ -107,7 +109,8 @@ void RunPhases(RunState& run, const RunOptions& options) {
   // The label track is written aside too, from the table and the caption
   // text still in memory.
   if (run.outputs.choice.Has(OutputFormat::kLabelTrack)) {
-    WriteLabelTrack(run.outputs.Of(OutputFormat::kLabelTrack), run.caption, run.frameTable);
+    FileSink sink(run.outputs.Of(OutputFormat::kLabelTrack));
+    WriteLabelTrack(sink, run.caption, run.frameTable);
   }
   // Only now do the new outputs take the places of the files at their
   // paths, all in one step, and only then does the console say they are

@@ -159,6 +159,7 @@ const CaptionTally& TallyCaptionText(CaptionText& caption) {
   std::size_t lastBegin = std::string_view::npos;
   while (ReadCaptionLine(reader, line)) {
     ActOnBreak();
+    tally.lines.push_back(line);
     ++tally.lineCount;
     tally.markCount += line.markCount;
     tally.lastLineMarks = line.markCount;

@@ -5,8 +5,8 @@
 //
 // CaptionText is the caption text's one owner: the source dialogue opens it,
 // the frame table phase reads its first token (the frame rate, when it gives
-// one) and the generator and the check that runs ahead of it read its
-// caption lines. It is read once, whole, into memory, the first time
+// one) and its tally, and the karaoke takes its caption lines from the
+// tally. It is read once, whole, into memory, the first time
 // anything reads it; every later reading works on those bytes.
 //
 // Its encoding is decided once, on all of its bytes (after a UTF-8 mark,
@@ -49,9 +49,11 @@ struct CutSourceLine {
   std::int64_t length;
 };
 
-// What the caption lines hold, in one walk: their number, their syllable
-// marks, the marks of the last line, and the physical lines cut short.
+// What the caption lines hold, in one walk: the lines themselves, their
+// number, their syllable marks, the marks of the last line, and the
+// physical lines cut short.
 struct CaptionTally {
+  std::vector<CaptionLine> lines;
   std::int64_t lineCount = 0;
   std::int64_t markCount = 0;
   std::int16_t lastLineMarks = 0;
@@ -127,7 +129,7 @@ bool ReadCaptionLine(CaptionReader& reader, CaptionLine& line);
 
 // The tally of the caption lines from where they begin: made on the first
 // call for those lines and kept in the caption text (the frame table phase
-// and the generator both need it, and the walk costs a pass over the text).
+// and the karaoke both need it, and the walk costs a pass over the text).
 const CaptionTally& TallyCaptionText(CaptionText& caption);
 
 // The caption text's notices on the console, before the first SYNC block:

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "colour/colour_table.h"
+#include "karaoke/colour_table.h"
 #include "textio/capped_list.h"
 
 struct ColourFileNotices {

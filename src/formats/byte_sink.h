@@ -1,6 +1,7 @@
 #ifndef VORNA_FORMATS_BYTE_SINK_H_
 #define VORNA_FORMATS_BYTE_SINK_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,14 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // For a writer that lays its bytes out itself: where up to most bytes
+  // may be laid out in place, or null (Write them then). Claim counts the
+  // bytes laid out there, at most most, as written.
+  virtual char* Room(std::size_t most) {
+    static_cast<void>(most);
+    return nullptr;
+  }
+  virtual void Claim(std::size_t count) { static_cast<void>(count); }
 };
 
 // Into an open output file; an I/O error is the error report at once. Inline:
@@ -25,6 +34,10 @@ class FileSink : public ByteSink {
     WriteText(file_, bytes);
     CheckIo();
   }
+  char* Room(std::size_t most) override { return WriteRoom(file_, most); }
+  void Claim(std::size_t count) override { ClaimWritten(file_, count); }
+
+  const TextFile& file() const { return file_; }
 
  private:
   TextFile& file_;

@@ -9,9 +9,6 @@
 
 #include "karaoke/caption_writers.h"
 #include "formats/row_text.h"
-#include "textio/block_reader.h"
-#include "textio/io_state.h"
-#include "textio/text_file.h"
 
 namespace {
 
@@ -153,17 +150,4 @@ TemplateStyle ParseTemplateStyle(std::string_view bytes) {
     at = semicolon + 1;
   }
   return style;
-}
-
-TemplateStyle ReadTemplateStyle(std::string_view path) {
-  TextFile file;
-  AssignPath(file, path);
-  OpenRead(file);
-  CheckIo();
-  std::string bytes;
-  ReadAllData(file, bytes);
-  CheckIo();
-  CloseFile(file);
-  CheckIo();
-  return ParseTemplateStyle(bytes);
 }

@@ -21,7 +21,4 @@ struct TemplateStyle {
 // Reads it from the template's bytes.
 TemplateStyle ParseTemplateStyle(std::string_view bytes);
 
-// Reads the template at path, checked: an I/O error is the error report.
-TemplateStyle ReadTemplateStyle(std::string_view path);
-
 #endif  // VORNA_FORMATS_TEMPLATE_STYLE_H_

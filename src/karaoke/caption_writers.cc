@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "karaoke/caption_line.h"
+
 namespace {
 
 using ColourField = ColourValue ColourEntry::*;
@@ -206,4 +208,46 @@ UnknownColour WriteSingingLine(RunRow& row, std::string_view line,
   OpenRun(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
   return r.unknown;
+}
+
+UnknownColour CutLinePieces(std::vector<LinePiece>& pieces, std::string_view line,
+                            std::string_view marker, const ColourTable& table,
+                            const ColourEntry& startColour) {
+  pieces.clear();
+  const ColourEntry* colours = &startColour;
+  std::int16_t syllable = 0;
+  std::size_t begin = 0;
+  auto close = [&](std::size_t end) {
+    if (end > begin) {
+      pieces.push_back(LinePiece{syllable, line.substr(begin, end - begin), colours->unsung,
+                                 colours->singing, colours->sung});
+    }
+  };
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == kSyllableMark || c == kLineSplitMark) {
+      close(i);
+      if (c == kSyllableMark) ++syllable;
+      begin = ++i;
+      continue;
+    }
+    const std::size_t closing = line.compare(i, marker.size(), marker) == 0
+                                    ? ClosingColourMarker(line, i, marker)
+                                    : std::string_view::npos;
+    if (closing == std::string_view::npos) {
+      ++i;
+      continue;
+    }
+    close(i);
+    std::size_t at = i + marker.size() - 1;
+    if (line[at + 1] == '+') ++at;
+    const std::string_view name = ReadColourName(line, at, marker);
+    colours = LookUpColour(table, name);
+    if (colours == nullptr) return name;
+    i = closing + marker.size();
+    begin = i;
+  }
+  close(line.size());
+  return std::nullopt;
 }

@@ -66,6 +66,27 @@ using UnknownColour = std::optional<std::string_view>;
                       std::string_view marker, std::int16_t j,
                       const ColourTable& table, ColourEntry& currentColour);
 
+// A stretch of a caption line's text in one syllable and one colour entry:
+// syllable 0 is the text before the first syllable mark. text is a view
+// into the line; no mark and no byte of a closed switch is in it.
+struct LinePiece {
+  std::int16_t syllable = 0;
+  std::string_view text;
+  ColourValue unsung;
+  ColourValue singing;
+  ColourValue sung;
+};
+
+// Cuts line into pieces (cleared first), starting in the colours of
+// startColour and following the line's switches as the writers do, so
+// that every piece has the colours the writers give its bytes. Empty
+// stretches make no piece. Returns the first unknown colour, as the
+// writers do.
+[[nodiscard]] UnknownColour CutLinePieces(std::vector<LinePiece>& pieces,
+                                          std::string_view line, std::string_view marker,
+                                          const ColourTable& table,
+                                          const ColourEntry& startColour);
+
 // The name of one colour switch: the bytes after index at (the last byte of
 // the opening marker, or the '+' of a persistent switch) up to the next stop
 // marker; at ends on the stop marker's first byte. Without a stop marker,

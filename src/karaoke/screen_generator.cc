@@ -45,6 +45,9 @@ struct ScreenGenerator {
   // The rows of the screen being made, reused from screen to screen.
   RunRow upperRow;
   RunRow lowerRow;
+  // The colour in effect where each row's rendering began.
+  ColourEntry upperColour;
+  ColourEntry lowerColour;
   // Set once; every step after it is left out.
   KaraokeOutcome outcome;
 
@@ -106,12 +109,18 @@ void Show(ScreenGenerator& g, std::int32_t time, ScreenKind kind,
   screen.time = time;
   screen.kind = kind;
   if (upper != nullptr) {
+    g.upperColour = g.currentColour;
     if (!RenderRow(g, *upper, g.upperRow)) return;
     screen.upper = &g.upperRow;
+    screen.upperLine = upper->line;
+    screen.upperColour = &g.upperColour;
   }
   if (lower != nullptr) {
+    g.lowerColour = g.currentColour;
     if (!RenderRow(g, *lower, g.lowerRow)) return;
     screen.lower = &g.lowerRow;
+    screen.lowerLine = lower->line;
+    screen.lowerColour = &g.lowerColour;
   }
   g.sink.ShowScreen(screen);
 }
@@ -119,14 +128,13 @@ void Show(ScreenGenerator& g, std::int32_t time, ScreenKind kind,
 // A singing, pause, end or spare-entry screen of currentLine in its row;
 // the other row previews nextLine or stays empty.
 void ShowSyllable(ScreenGenerator& g, std::int32_t time, const Row& row,
-                  bool previewed, bool lastLine) {
+                  bool previewed) {
   const Row preview{g.nextLine, Rendering::kPlain, 0};
   const Row* other = previewed ? &preview : nullptr;
-  const ScreenKind kind = lastLine ? ScreenKind::kLastLine : ScreenKind::kSyllable;
   if (g.topRowCurrent) {
-    Show(g, time, kind, &row, other);
+    Show(g, time, ScreenKind::kSinging, &row, other);
   } else {
-    Show(g, time, kind, other, &row);
+    Show(g, time, ScreenKind::kSinging, other, &row);
   }
 }
 
@@ -173,11 +181,9 @@ void ShowCaptionLine(ScreenGenerator& g) {
     const std::size_t entry = g.cursor;
     const SyllableTime& time = g.Time(entry);
     const bool previewed = nextLineTime <= time.finish;
-    ShowSyllable(g, time.start, Row{g.currentLine, Rendering::kSinging, j}, previewed,
-                 false);
+    ShowSyllable(g, time.start, Row{g.currentLine, Rendering::kSinging, j}, previewed);
     if (!g.Failed() && FollowedByPause(g, entry)) {
-      ShowSyllable(g, time.finish, Row{g.currentLine, Rendering::kSung, j}, previewed,
-                   false);
+      ShowSyllable(g, time.finish, Row{g.currentLine, Rendering::kSung, j}, previewed);
     }
     if (g.Failed()) return;
     g.lastSyllableFinish = time.finish;
@@ -221,12 +227,12 @@ void ShowLastCaptionLine(ScreenGenerator& g, const KaraokeSettings& settings) {
     assert(g.HasTime(entry));
     const SyllableTime& time = g.Time(entry);
     const Row sung{g.currentLine, Rendering::kSung, j};
-    ShowSyllable(g, time.start, Row{g.currentLine, Rendering::kSinging, j}, false, true);
+    ShowSyllable(g, time.start, Row{g.currentLine, Rendering::kSinging, j}, false);
     if (!g.Failed() && FollowedByPause(g, entry)) {
-      ShowSyllable(g, time.finish, sung, false, true);
+      ShowSyllable(g, time.finish, sung, false);
     }
     if (!g.Failed() && !g.HasTime(entry + 1)) {
-      ShowSyllable(g, time.finish, sung, false, true);
+      ShowSyllable(g, time.finish, sung, false);
     }
     if (g.Failed()) return;
     g.lastSyllableFinish = time.finish;
@@ -247,7 +253,7 @@ void ShowLastCaptionLine(ScreenGenerator& g, const KaraokeSettings& settings) {
   if (g.HasTime(g.cursor) && !g.HasTime(g.cursor + 1) &&
       !(clearTime && g.Time(g.cursor).finish >= *clearTime)) {
     ShowSyllable(g, g.Time(g.cursor).finish,
-                 Row{g.currentLine, Rendering::kSung, line.markCount}, false, true);
+                 Row{g.currentLine, Rendering::kSung, line.markCount}, false);
     if (g.Failed()) return;
   }
   if (clearTime) Show(g, *clearTime, ScreenKind::kClear, nullptr, nullptr);
@@ -301,7 +307,7 @@ KaraokeOutcome GenerateScreens(const KaraokeSong& song, const ColourTable& table
   g.currentColour = settings.firstColour;
   g.leadIn = settings.leadIn;
   g.pauseThreshold = settings.pauseThreshold;
-  sink.Start(table);
+  sink.Start(played, table);
   WalkSong(g, settings);
   return g.outcome;
 }

@@ -11,24 +11,7 @@
 #include "karaoke/colour_table.h"
 #include "karaoke/frame_fit.h"
 #include "karaoke/screen.h"
-
-// One syllable's time on the display, in milliseconds: the sequence start1,
-// finish1, start2, ... is expected to increase.
-struct SyllableTime {
-  std::int32_t start = 0;
-  std::int32_t finish = 0;
-};
-
-// A song as the karaoke sees it: its caption lines in order (no line at all
-// is read as one empty line), the colour marker of the text they come from
-// (kColourMarkerSingleByte or kColourMarkerUtf8) and one time per syllable
-// mark, plus one after every line but the last. Everything is viewed, not
-// owned: the caller keeps it alive for the call.
-struct KaraokeSong {
-  std::span<const CaptionLine> lines;
-  std::string_view colourMarker = kColourMarkerSingleByte;
-  std::span<const SyllableTime> times;
-};
+#include "karaoke/song.h"
 
 // The settings of the display, in milliseconds.
 struct KaraokeSettings {

@@ -158,6 +158,19 @@ TEST(StopReportTest, EveryStopOfARunSaysWhatToFix) {
        "    verifiez le nom : le programme cherche entree/NOM.txt dans le dossier ou il "
        "est lance\n",
        {"ecole"}},
+      {"an intro file that is a folder, with no SAMI file: named as with one",
+       [](const WorkFolder& f) {
+         f.Write("entree/demo.txt", "25\r\n<intro>\r\n&a\r\n");
+         f.Write("entree/demo.frm", "10 20\r\n");
+         std::filesystem::remove(f.At("entree/demo.int"));
+         std::filesystem::create_directory(f.At("entree/demo.int"));
+       },
+       "\r\n", 104, "Runtime error 104 at " + kAt + "\n",
+       " ** le fichier \"entree/demo.int\" n'a pas pu etre ouvert pour etre lu (erreur 5 : "
+       "acces refuse)\n"
+       "    verifiez que c'est un fichier, pas un dossier, et que vous avez le droit de le "
+       "lire\n",
+       {"--format", "ass,vtt", "demo"}},
       {"the keyboard input ended at the rate question",
        [](const WorkFolder& f) { f.Write("entree/demo.txt", "&Sing &a &song\r\n"); },
        "demo\r\n", 255, "   > \n^C\n",

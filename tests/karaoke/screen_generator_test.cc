@@ -14,13 +14,15 @@ namespace {
 
 // Records what the generator hands over, one line per screen:
 //   time kind upper / lower
-// kind: O opening, S syllable, L last line, C clear, H show; a row is "-"
+// kind: O opening, S singing, C clear, H show; a row is "-"
 // when empty, else its runs as colour{text}. An intro point is "intro".
 class RecordingSink : public ScreenSink {
  public:
-  void Start(const ColourTable& table) override { started = table != nullptr; }
+  void Start(const KaraokeSong&, const ColourTable& table) override {
+    started = table != nullptr;
+  }
   void ShowScreen(const Screen& screen) override {
-    static constexpr char kKinds[] = "OSLCH";
+    static constexpr char kKinds[] = "OSCH";
     lines.push_back(std::to_string(screen.time) + " " +
                     kKinds[static_cast<int>(screen.kind)] + " " +
                     RowText(screen.upper) + " / " + RowText(screen.lower));
@@ -159,9 +161,9 @@ TEST(ScreenGeneratorTest, Screens) {
         "2440 S b{Sing }r{a }w{song} / -",
         "2800 S b{Sing a }w{song} / -",  // 800 ms of silence: a pause
         "3600 S b{Sing a }r{song}w{} / w{Goodbye}",
-        "4400 L - / b{}r{Good}w{bye}",
-        "4840 L - / b{Good}r{bye}w{}",
-        "5600 L - / b{Goodbye}w{}"}},  // the table's last entry
+        "4400 S - / b{}r{Good}w{bye}",
+        "4840 S - / b{Good}r{bye}w{}",
+        "5600 S - / b{Goodbye}w{}"}},  // the table's last entry
       {"a gap: the display cleared, the next line shown alone",
        "&Sing &a &song\r\n&Good&bye\r\n", kTwoLineEntries, 300, 500, {},
        {"1700 O w{Sing a song} / -",
@@ -171,33 +173,33 @@ TEST(ScreenGeneratorTest, Screens) {
         "3600 S b{Sing a }r{song}w{} / -",
         "4001 C - / -",
         "4101 H w{Goodbye} / -",
-        "4400 L b{}r{Good}w{bye} / -",
-        "4840 L b{Good}r{bye}w{} / -",
-        "5600 L b{Goodbye}w{} / -"}},
+        "4400 S b{}r{Good}w{bye} / -",
+        "4840 S b{Good}r{bye}w{} / -",
+        "5600 S b{Goodbye}w{} / -"}},
       {"appearing right at a syllable's end: previewed, and no gap",
        "&a&b\r\n&c\r\n", {{1000, 1500}, {1600, 2000}, {2400, 2500}}, 400, 1000, {},
        {"600 O w{ab} / -",
         "1000 S b{}r{a}w{b} / -",
         "1600 S b{a}r{b}w{} / w{c}",
-        "2400 L - / b{}r{c}w{}",
-        "2500 L - / b{c}w{}"}},
+        "2400 S - / b{}r{c}w{}",
+        "2500 S - / b{c}w{}"}},
       {"a silence of exactly the threshold is no pause, one more is",
        "&a&b&c\r\n", {{1000, 1100}, {1600, 1700}, {2201, 2300}}, 0, 500, {},
        {"1000 O w{abc} / -",
-        "1000 L b{}r{a}w{bc} / -",
-        "1600 L b{a}r{b}w{c} / -",
-        "1700 L b{ab}w{c} / -",
-        "2201 L b{ab}r{c}w{} / -",
-        "2300 L b{abc}w{} / -"}},
+        "1000 S b{}r{a}w{bc} / -",
+        "1600 S b{a}r{b}w{c} / -",
+        "1700 S b{ab}w{c} / -",
+        "2201 S b{ab}r{c}w{} / -",
+        "2300 S b{abc}w{} / -"}},
       {"one entry left over: no end screen, a spare-entry screen at its finish",
        "&a\r\n", {{1000, 1100}, {1200, 1300}}, 0, 500, {},
-       {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -", "1300 L b{a}w{} / -"}},
+       {"1000 O w{a} / -", "1000 S b{}r{a}w{} / -", "1300 S b{a}w{} / -"}},
       {"two entries left over: neither",
        "&a\r\n", {{1000, 1100}, {1200, 1300}, {1400, 1500}}, 0, 500, {},
-       {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -"}},
+       {"1000 O w{a} / -", "1000 S b{}r{a}w{} / -"}},
       {"the opening at 0 when leadIn reaches before it",
        "&a\r\n", {{200, 300}}, 500, 500, {},
-       {"0 O w{a} / -", "200 L b{}r{a}w{} / -", "300 L b{a}w{} / -"}},
+       {"0 O w{a} / -", "200 S b{}r{a}w{} / -", "300 S b{a}w{} / -"}},
       {"intro points: at once before the first line, later at a gap",
        "<intro>\r\n&a\r\n<intro>\r\n&b\r\n", {{1000, 1100}, {5000, 5100}}, 100, 500, {},
        {"intro",
@@ -207,47 +209,47 @@ TEST(ScreenGeneratorTest, Screens) {
         "1101 C - / -",
         "intro",
         "4901 H w{b} / -",
-        "5000 L b{}r{b}w{} / -",
-        "5100 L b{b}w{} / -"}},
+        "5000 S b{}r{b}w{} / -",
+        "5100 S b{b}w{} / -"}},
       {"no gap after an intro line: its point passes",
        "&a\r\n<intro>\r\n&b\r\n", {{1000, 1100}, {1200, 1300}}, 1000, 500, {},
        {"0 O w{a} / -",
         "1000 S b{}r{a}w{} / w{b}",
-        "1200 L - / b{}r{b}w{}",
-        "1300 L - / b{b}w{}"}},
+        "1200 S - / b{}r{b}w{}",
+        "1300 S - / b{b}w{}"}},
       {"a persistent switch changes every row rendered after it",
        "&a \xA7+c2\xA7&b\r\n&c\r\n", {{1000, 1100}, {1200, 1300}, {1400, 1500}}, 1000,
        500, {},
        {"0 O w{a }W{b} / -",
         "1000 S B{}R{a }R{}W{b} / W{c}",
         "1200 S B{a }B{}R{b}W{} / W{c}",
-        "1400 L - / B{}R{c}W{}",
-        "1500 L - / B{c}W{}"}},
+        "1400 S - / B{}R{c}W{}",
+        "1500 S - / B{c}W{}"}},
       {"a switch for the rest of its line only",
        "&a\xA7" "c2\xA7&b\r\n", {{1000, 1100}, {1200, 1300}}, 0, 500, {},
        {"1000 O w{a}W{b} / -",
-        "1000 L b{}r{a}R{}W{b} / -",
-        "1200 L b{a}B{}R{b}W{} / -",
-        "1300 L b{a}B{b}W{} / -"}},
+        "1000 S b{}r{a}R{}W{b} / -",
+        "1200 S b{a}B{}R{b}W{} / -",
+        "1300 S b{a}B{b}W{} / -"}},
       {"a line without syllables is seen only as a preview",
        "&a\r\nnone\r\n&b\r\n", {{1000, 1100}, {1200, 1300}}, 1000, 500, {},
        {"0 O w{a} / -",
         "1000 S b{}r{a}w{} / w{none}",
-        "1200 L b{}r{b}w{} / -",
-        "1300 L b{b}w{} / -"}},
+        "1200 S b{}r{b}w{} / -",
+        "1300 S b{b}w{} / -"}},
       {"the end of the song: cleared after the last frame",
        "&a&b\r\n", {{1000, 1100}, {1200, 1300}}, 0, 500, 250,
        {"1000 O w{ab} / -",
-        "1000 L b{}r{a}w{b} / -",
-        "1200 L b{a}r{b}w{} / -",
-        "1300 L b{ab}w{} / -",
+        "1000 S b{}r{a}w{b} / -",
+        "1200 S b{a}r{b}w{} / -",
+        "1300 S b{ab}w{} / -",
         "1550 C - / -"}},
       {"a spare-entry screen due after the end of the song is not shown",
        "&a\r\n", {{1000, 1100}, {1200, 1300}}, 0, 500, 200,
-       {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -", "1300 C - / -"}},
+       {"1000 O w{a} / -", "1000 S b{}r{a}w{} / -", "1300 C - / -"}},
       {"a spare-entry screen before it is",
        "&a\r\n", {{1000, 1100}, {1200, 1300}}, 0, 500, 201,
-       {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -", "1300 L b{a}w{} / -",
+       {"1000 O w{a} / -", "1000 S b{}r{a}w{} / -", "1300 S b{a}w{} / -",
         "1301 C - / -"}},
   };
   for (const GeneratorCase& c : cases) {
@@ -280,8 +282,8 @@ TEST(ScreenGeneratorTest, Faults) {
   };
   const FaultCase cases[] = {
       {{"the end of the song beyond 32 bits", "&a\r\n", {{1000, INT32_MAX - 10}}, 0,
-        500, 11, {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -",
-                  "2147483637 L b{a}w{} / -"}},
+        500, 11, {"1000 O w{a} / -", "1000 S b{}r{a}w{} / -",
+                  "2147483637 S b{a}w{} / -"}},
        KaraokeFault::kClearTimeOutOfRange, 0, "", FrameShortfall::kFits},
       {{"the next line's appearance beyond 32 bits", "&a\r\n&b\r\n",
         {{1000, INT32_MAX}, {INT32_MAX, INT32_MAX}}, -1, 500, {}, {}},

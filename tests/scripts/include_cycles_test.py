@@ -38,6 +38,9 @@ CASES = [
     ('the text layer includes a floor above', {
         'textio/a.h': ['up/b.h'], 'up/b.h': [],
     }, False),
+    ('the karaoke core includes the text layer', {
+        'karaoke/k.cc': ['karaoke/k.h', 'textio/a.h'], 'karaoke/k.h': [], 'textio/a.h': [],
+    }, False),
     ('the stops include a floor above', {
         'stops/s.cc': ['textio/a.h', 'up/b.h'], 'textio/a.h': [], 'up/b.h': [],
     }, False),
@@ -50,7 +53,7 @@ for name, tree, passes in CASES:
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), 'w') as f:
                 f.writelines('#include "%s"\n' % i for i in includes)
-        run = subprocess.run([sys.executable, checker, '--strict', root],
+        run = subprocess.run([sys.executable, checker, root],
                              capture_output=True, text=True)
         if (run.returncode == 0) != passes:
             failures += 1

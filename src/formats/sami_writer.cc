@@ -1,4 +1,4 @@
-#include "sami/sami_writer.h"
+#include "formats/sami_writer.h"
 
 #include <charconv>
 #include <cstddef>
@@ -6,19 +6,16 @@
 #include <cstring>
 #include <string_view>
 
-#include "sami/document_frame.h"
-#include "textio/checked_write.h"
 #include "textio/text_bytes.h"
 
 namespace {
 
-
-// A block is laid out straight in the output's buffer when it has room
-// for the most the block can take, else gathered here and written in few
-// writes: either way the text layer's call overhead stays off the rows' runs.
+// A block is laid out straight in the output's room when it has room for
+// the most the block can take, else gathered here and written in few
+// writes: either way the sink's call overhead stays off the rows' runs.
 struct Stage {
-  Stage(TextFile& file, std::size_t most) : output(file) {
-    if (char* room = WriteRoom(file, most)) {
+  Stage(ByteSink& sink, std::size_t most) : output(sink) {
+    if (char* room = sink.Room(most)) {
       bytes = room;
       capacity = most;
       direct = true;
@@ -29,7 +26,7 @@ struct Stage {
     if (text.size() > capacity - fill) {
       Pass();
       if (text.size() > capacity) {
-        WriteText(output, text);
+        output.Write(text);
         return;
       }
     }
@@ -44,17 +41,17 @@ struct Stage {
   // The bytes laid out so far to the output; the stage is local from then on.
   void Pass() {
     if (direct) {
-      ClaimWritten(output, fill);
+      output.Claim(fill);
       direct = false;
       bytes = local;
       capacity = sizeof local;
     } else {
-      WriteText(output, std::string_view(bytes, fill));
+      output.Write(std::string_view(bytes, fill));
     }
     fill = 0;
   }
 
-  TextFile& output;
+  ByteSink& output;
   char* bytes = local;
   std::size_t capacity = sizeof local;
   std::size_t fill = 0;
@@ -107,9 +104,8 @@ void PutRow(Stage& stage, const RunRow* row) {
 
 }  // namespace
 
-void SamiWriter::Start(const ColourTable&) {
-  OpenAppend(output_);
-  CheckIo();
+void SamiWriter::Start(const KaraokeSong& song, const ColourTable&) {
+  lineCount_ = song.lines.size();
 }
 
 void SamiWriter::ShowScreen(const Screen& screen) {
@@ -122,13 +118,13 @@ void SamiWriter::ShowScreen(const Screen& screen) {
     stage.Put("<br>");
     PutRow(stage, screen.lower);
   }
-  const bool upperAlone =
-      screen.kind == ScreenKind::kSyllable && screen.lower == nullptr;
+  // Alone in its row, the sung line is the upper one.
+  const bool upperAlone = screen.kind == ScreenKind::kSinging && screen.lower == nullptr &&
+                          screen.upperLine + 1 < lineCount_;
   if (!upperAlone) stage.Put(kLineEndBytes);
   stage.Pass();
-  CheckIo();
 }
 
-void SamiWriter::ReachIntroPoint() { InsertIntro(output_, baseName_); }
+void SamiWriter::ReachIntroPoint() { intro_.CopyInto(output_); }
 
-void SamiWriter::Finish() { CloseDocument(output_); }
+void SamiWriter::Finish() { output_.Write("\r\n</body></sami>\r\n"); }

@@ -2,7 +2,7 @@
 // file or a template that is the output (its temporary file, or the file at
 // its path) is the handled stop, named on the console, with nothing copied.
 
-#include "sami/document_frame.h"
+#include "formats/document_frame.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -41,15 +41,28 @@ class DocumentFrameTest : public ::testing::Test {
   char savedFolder_[4096];
 };
 
+// The intro of base name "k" into out, as the SAMI writer copies it.
+void CopyIntro(TextFile& out) {
+  const BoundedString<255> name("k");
+  IntroText intro(name, &out);
+  IntroFileCopy copy(intro);
+  FileSink sink(out);
+  copy.CopyInto(sink);
+}
+
 TEST_F(DocumentFrameTest, InputThatIsTheOutputIsRefused) {
   struct Case {
     const char* input;
     bool toTemporary;  // linked to the temporary file, else to sortie/k.smi
     std::function<void(TextFile&)> copy;
   } cases[] = {
-      {"entree/k.int", true, [](TextFile& out) { InsertIntro(out, BoundedString<255>("k")); }},
-      {"entree/k.int", false, [](TextFile& out) { InsertIntro(out, BoundedString<255>("k")); }},
-      {"standard.smi", true, [](TextFile& out) { CopyTemplate(out); }},
+      {"entree/k.int", true, CopyIntro},
+      {"entree/k.int", false, CopyIntro},
+      {"standard.smi", true,
+       [](TextFile& out) {
+         TemplateText text;
+         CopyTemplate(out, text);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.input) + (c.toTemporary ? " to the temporary file" : ""));

@@ -1,9 +1,8 @@
-#include "timing/label_writer.h"
+#include "formats/label_writer.h"
 
 #include "caption/syllable_text.h"
-#include "textio/checked_write.h"
 #include "textio/io_state.h"
-#include "textio/program_stop.h"
+#include "textio/text_bytes.h"
 
 std::string LabelTime(std::int32_t milliseconds) {
   // The table's times are at least 1; a negative one is written with its
@@ -21,8 +20,7 @@ std::string LabelTime(std::int32_t milliseconds) {
   return text;
 }
 
-void WriteLabelTrack(TextFile& output, const CaptionText& caption,
-                     FrameTable firstEntry) {
+void WriteLabelTrack(ByteSink& output, const CaptionText& caption, FrameTable firstEntry) {
   SyllableReader syllables(caption);
   Syllable syllable;
   bool syllablesLeft = true;
@@ -30,9 +28,12 @@ void WriteLabelTrack(TextFile& output, const CaptionText& caption,
     ActOnBreak();
     syllablesLeft = syllablesLeft && ReadSyllable(syllables, syllable);
     if (!syllablesLeft) syllable.text.clear();
-    const std::string startText = LabelTime(node->item->start);
-    const std::string finishText = LabelTime(node->item->finish);
-    WriteLineChecked(output, {std::string_view(startText), "\t", std::string_view(finishText), "\t",
-                              std::string_view(syllable.text)});
+    std::string line = LabelTime(node->item->start);
+    line += '\t';
+    line += LabelTime(node->item->finish);
+    line += '\t';
+    line += syllable.text;
+    line += kLineEndBytes;
+    output.Write(line);
   }
 }
