@@ -31,7 +31,7 @@ CommandLine Action(CommandAction action) {
 }
 
 // The files of a --format list, or a refusal naming what is wrong. "all"
-// is every file a run can write, the label track included.
+// is every file a run can write, the label track included, but ass-k.
 // "smi, ass, ... or all", from the formats' table.
 std::string FormatNames() {
   std::string names;
@@ -57,7 +57,7 @@ std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& c
     const bool all = name == "all";
     bool known = all;
     for (std::size_t f = 0; f < kOutputFormatCount; ++f) {
-      if (all || kOutputFormats[f].name == name) {
+      if ((all && kOutputFormats[f].inAll) || kOutputFormats[f].name == name) {
         chosen[f] = true;
         known = true;
       }
@@ -113,6 +113,18 @@ std::optional<CommandLine> RefusedRate(std::string_view rate) {
                  " (a number above 0, such as 25, 29.97 or 29,97)");
 }
 
+// The timing source named by a --timing value, or its refusal.
+std::optional<CommandLine> ReadTiming(std::string_view value,
+                                      std::optional<TimingSource>& timing) {
+  for (const TimingSourceName& entry : kTimingSources) {
+    if (value == entry.name) {
+      timing = entry.source;
+      return std::nullopt;
+    }
+  }
+  return Refusal("unknown timing " + Quoted(value) + " (frm, labels or ass)");
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]) {
@@ -120,6 +132,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   OutputChoice outputs;
   bool optionsEnded = false;
   std::optional<std::string_view> rate;
+  std::optional<TimingSource> timing;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -129,7 +142,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
     // An option with a value: --name=VALUE, or --name VALUE.
     std::string_view option = argument.substr(0, argument.find('='));
     if (option == "--format" || option == "-f" || option == "--clear-after" ||
-        option == "--rate") {
+        option == "--rate" || option == "--timing") {
       std::string_view value;
       if (option.size() < argument.size()) {
         value = argument.substr(option.size() + 1);
@@ -144,6 +157,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
       }
       std::optional<CommandLine> refused =
           option == "--clear-after" ? ReadClearAfter(value, outputs.clearAfter)
+          : option == "--timing"    ? ReadTiming(value, timing)
                                     : ReadFormatList(value, outputs);
       if (refused) return *refused;
     } else if (argument == "--") {
@@ -164,6 +178,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   }
   CommandLine run;
   if (rate) run.rate = std::string(*rate);
+  run.timing = timing;
   run.outputs = outputs;
   if (names.empty()) return run;
   std::string_view name = names[0];
@@ -224,7 +239,8 @@ std::string FormatList() {
 
 std::string MakeUsageText() {
   static_assert(kMaxSongNameLength == 126, "the help names the longest song name");
-  return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]
+  return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]
+                         [--timing frm|labels|ass] [NAME]
        vornakelthimbrule --help | --version
 
 Writes the karaoke caption file sortie/NAME.smi (SAMI), and on request the
@@ -239,9 +255,11 @@ file, all found in the current folder:
   entree/NAME.labels.txt
                      read in place of a missing frame list: an Audacity
                      label track, one label per syllable, times in seconds
+  entree/NAME.ass    read when neither exists: Aegisub's karaoke timing,
+                     one \k tag per syllable
   entree/NAME.int    optional: mark-up inserted at intro points
-  sortie/            where NAME.smi (and .ass, .srt, .vtt, .labels.txt) is
-                     written
+  sortie/            where NAME.smi (and .ass, .srt, .vtt, .k.ass,
+                     .labels.txt) is written
 
 The program talks in French on the console. Its first question asks for
 NAME, the base name of the song's files without extension; a NAME given
@@ -256,15 +274,18 @@ Arguments:
                 that starts with '-'
   --rate FPS    the video's frame rate when the caption text gives none
                 (25, 29.97 or 29,97)
+  --timing frm|labels|ass
+                read the times from entree/NAME.frm, .labels.txt or .ass
+                only; without it, the first of them that exists
   -f, --format LIST
                 the files to write, a comma-separated list of
-)" + FormatList() + R"(                or all of them; the caption files show the same screens at
-                the same times, and all are put in place together once
-                every one is complete: a hidden journal in sortie/
-                (.NAME.journal) names them until they all are, and a run
-                cut short then (a kill, a crash, a power cut) is repaired
-                by the next run, which puts back all the old files or all
-                the new ones and says which
+)" + FormatList() + R"(                or all of them but ass-k; the caption files show the same
+                screens at the same times, and all are put in place
+                together once every one is complete: a hidden journal in
+                sortie/ (.NAME.journal) names them until they all are, and
+                a run cut short then (a kill, a crash, a power cut) is
+                repaired by the next run, which puts back all the old files
+                or all the new ones and says which
   --clear-after MS
                 clear the display MS milliseconds (0 to 86400000) after the
                 last syllable ends, in every file; without it the last

@@ -2,13 +2,15 @@
 #define VORNA_COMMAND_LINE_H_
 
 // The command line:
-//   vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]
+//   vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]
+//                     [--timing frm|labels|ass] [NAME]
 //   vornakelthimbrule --help | -h | --version
 // Options may stand anywhere before "--", which ends them; the first of
 // --help, -h, --version, an unknown option or a bad value decides. A lone
 // "-" is a name. --format (-f) takes a comma-separated list of format
 // names (kOutputFormats) or "all", --clear-after a whole number of
-// milliseconds from 0 to kMaxClearAfter; each as the next argument or
+// milliseconds from 0 to kMaxClearAfter, --timing the name of one of
+// kTimingSources; each as the next argument or
 // after '=' (--format=ass). A later one replaces an earlier one.
 
 #include <cstddef>
@@ -18,6 +20,7 @@
 
 #include "output_format.h"
 #include "textio/limits.h"
+#include "timing/timing_source.h"
 
 enum class CommandAction { kRun, kHelp, kVersion, kRefuse };
 
@@ -28,6 +31,8 @@ struct CommandLine {
   // kRun: the answer to the frame rate question, when one was given (a
   // number above 0, with a point or a decimal comma).
   std::optional<std::string> rate;
+  // kRun: the timing file to read, when one was chosen (--timing).
+  std::optional<TimingSource> timing;
   // kRun: the files to write.
   OutputChoice outputs;
   // kRefuse: one line naming the bad argument, without a line end.

@@ -39,6 +39,7 @@ int main(int argc, char* argv[]) {
   RunOptions options;
   if (command.songName) options.songName = *command.songName;
   if (command.rate) options.rate = *command.rate;
+  options.timing = command.timing;
   options.outputs = command.outputs;
   return RunProgram(options);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The files a run can write, each sortie/NAME and its extension.
-enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt, kLabelTrack };
+enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt, kAssKaraoke, kLabelTrack };
 
 // What a format is made from.
 enum class OutputSource {
@@ -28,11 +28,14 @@ struct OutputFormatName {
   // outside its blocks reach the file; the console names the formats that
   // leave them out.
   bool keepsAllMarkup;
+  // Whether "all" writes it: the \kf karaoke came after "all" was a set of
+  // files, and is written only when named.
+  bool inAll = true;
 };
 
 // In the order the files are written and named everywhere; "all" is every
-// one of them. A new format is one row here, its writer, and the row that
-// says how the writer is made (kWriterRows, outputs.cc).
+// one of them but ass-k. A new format is one row here, its writer, and the
+// row that says how the writer is made (kWriterRows, outputs.cc).
 constexpr OutputFormatName kOutputFormats[] = {
     {OutputFormat::kSami, "smi", ".smi", "SAMI, sortie/NAME.smi (the default)",
      OutputSource::kScreens, true},
@@ -42,6 +45,11 @@ constexpr OutputFormatName kOutputFormats[] = {
      false},
     {OutputFormat::kWebVtt, "vtt", ".vtt", "WebVTT, sortie/NAME.vtt", OutputSource::kScreens,
      false},
+    {OutputFormat::kAssKaraoke, "ass-k", ".k.ass",
+     "the karaoke as ASS with a \\kf tag per syllable (a\n"
+     "fill that sweeps each one, in libass; retimed in\n"
+     "Aegisub), sortie/NAME.k.ass",
+     OutputSource::kScreens, false, false},
     {OutputFormat::kLabelTrack, "labels", ".labels.txt",
      "the song's timing as an Audacity label track,\n"
      "sortie/NAME.labels.txt (File > Import > Labels)",

@@ -10,6 +10,7 @@
 #include "formats/ass_writer.h"
 #include "formats/byte_sink.h"
 #include "formats/intro_screens.h"
+#include "formats/karaoke_ass_writer.h"
 #include "formats/subrip_writer.h"
 #include "formats/template_style.h"
 #include "formats/webvtt_writer.h"
@@ -28,6 +29,8 @@ struct WriterInputs {
   OutputFiles& files;
   IntroText& intro;
   TemplateText& templateText;
+  TextEncoding encoding;
+  MarkupNotices& notices;
 };
 
 struct Writers {
@@ -36,6 +39,8 @@ struct Writers {
   std::optional<SamiWriter> sami;
   // The text formats, in the order of kOutputFormats.
   std::vector<std::unique_ptr<TimedTextWriter>> text;
+  // The \kf karaoke, which follows the caption lines across the screens.
+  std::optional<KaraokeAssWriter> karaoke;
 
   ByteSink& SinkOf(OutputFormat format, OutputFiles& files) {
     return fileSinks[static_cast<std::size_t>(format)].emplace(files.Of(format));
@@ -56,6 +61,10 @@ void MakeSubRip(OutputFormat format, const WriterInputs& in, Writers& out) {
 void MakeWebVtt(OutputFormat format, const WriterInputs& in, Writers& out) {
   out.text.push_back(std::make_unique<WebVttWriter>(out.SinkOf(format, in.files)));
 }
+void MakeKaraokeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
+  out.karaoke.emplace(out.SinkOf(format, in.files), in.encoding, in.notices,
+                      ParseTemplateStyle(TemplateBytes(in.templateText)));
+}
 
 // How each format's writer is made, a row per row of kOutputFormats; null
 // for a format that is not made from the screens.
@@ -68,6 +77,7 @@ constexpr WriterRow kWriterRows[] = {
     {OutputFormat::kAss, MakeAss},
     {OutputFormat::kSubRip, MakeSubRip},
     {OutputFormat::kWebVtt, MakeWebVtt},
+    {OutputFormat::kAssKaraoke, MakeKaraokeAss},
     {OutputFormat::kLabelTrack, nullptr},
 };
 
@@ -97,7 +107,7 @@ class OutputSet : public ScreenSink {
                              ? &files.Of(OutputFormat::kSami)
                              : nullptr),
         encoding_(encoding) {
-    const WriterInputs inputs{files, intro_, templateText};
+    const WriterInputs inputs{files, intro_, templateText, encoding, notices_};
     for (OutputFormat format : files.choice.formats) {
       const WriterRow& row = kWriterRows[static_cast<std::size_t>(format)];
       if (row.make != nullptr) row.make(format, inputs, writers_);
@@ -107,16 +117,18 @@ class OutputSet : public ScreenSink {
   void Start(const KaraokeSong& song, const ColourTable& table) override {
     if (writers_.sami) writers_.sami->Start(song, table);
     for (const auto& writer : writers_.text) writer->Start(table);
+    if (writers_.karaoke) writers_.karaoke->Start(song, table);
   }
 
   void ShowScreen(const Screen& screen) override {
     if (writers_.sami) writers_.sami->ShowScreen(screen);
-    ShowInTextFormats(screen, encoding_);
+    if (writers_.karaoke) writers_.karaoke->ShowScreen(screen);
+    ShowInTextFormats(screen, encoding_, false);
   }
 
   void ReachIntroPoint() override {
     if (writers_.sami) writers_.sami->ReachIntroPoint();
-    if (writers_.text.empty()) return;
+    if (writers_.text.empty() && !writers_.karaoke) return;
     if (!intro_.Exists()) {
       if (!writers_.sami) ShowIntroMissing();
       return;
@@ -132,13 +144,14 @@ class OutputSet : public ScreenSink {
       screen.time = block.time;
       screen.upper = block.hasUpper ? &block.upper : nullptr;
       screen.lower = block.hasLower ? &block.lower : nullptr;
-      ShowInTextFormats(screen, intro.encoding);
+      ShowInTextFormats(screen, intro.encoding, true);
     }
   }
 
   void Finish() {
     if (writers_.sami) writers_.sami->Finish();
     for (const auto& writer : writers_.text) writer->Finish();
+    if (writers_.karaoke) writers_.karaoke->Finish();
   }
 
   // What the formats but SAMI left out, once each.
@@ -162,14 +175,20 @@ class OutputSet : public ScreenSink {
   }
 
  private:
-  // The screen's rows are walked once, for every text format.
-  void ShowInTextFormats(const Screen& screen, TextEncoding encoding) {
-    if (writers_.text.empty()) return;
+  // The screen's rows are walked once, for every text format, and an intro
+  // screen's for the \kf karaoke too (which follows the caption lines
+  // itself).
+  void ShowInTextFormats(const Screen& screen, TextEncoding encoding, bool intro) {
+    const bool karaokeIntro = intro && writers_.karaoke;
+    if (writers_.text.empty() && !karaokeIntro) return;
     if (screen.upper != nullptr) upper_.Record(*screen.upper, encoding, notices_);
     if (screen.lower != nullptr) lower_.Record(*screen.lower, encoding, notices_);
     const RecordedScreen recorded{screen.time, screen.upper != nullptr ? &upper_ : nullptr,
                                   screen.lower != nullptr ? &lower_ : nullptr};
     for (const auto& writer : writers_.text) writer->Show(recorded);
+    if (karaokeIntro) {
+      writers_.karaoke->ShowIntroScreen(recorded.time, recorded.upper, recorded.lower);
+    }
   }
 
   IntroText intro_;

@@ -13,7 +13,9 @@
 #include "textio/block_reader.h"
 #include "textio/checked_write.h"
 #include "textio/file_commit.h"
+#include "textio/program_stop.h"
 #include "stops/handled_stop.h"
+#include "timing/ass_timing.h"
 #include "timing/frame_table.h"
 #include "timing/label_check.h"
 #include "timing/label_track.h"
@@ -58,6 +60,26 @@ void StopIfOutputIsAnInput(const CaptionText& caption, const TextFile& frameFile
   }
 }
 
+// Opens the chosen timing file, or else the first of kTimingSources that
+// exists, into frameFile. Only "not found" passes on to the next one: any
+// other failure is met again when the file is read. None found is the
+// handled stop, naming the chosen file or the frame list.
+TimingSource OpenTimingFile(TextFile& frameFile, const BoundedString<255>& baseName,
+                            std::optional<TimingSource> chosen) {
+  for (const TimingSourceName& entry : kTimingSources) {
+    if (chosen && entry.source != *chosen) continue;
+    if (OpenSource(frameFile, SourcePath("entree/", baseName, entry.extension)) !=
+        kErrorFileNotFound) {
+      return entry.source;
+    }
+  }
+  StopContext context;
+  context.file =
+      SourcePath("entree/", baseName, EntryOf(chosen.value_or(TimingSource::kFrameList)).extension)
+          .view();
+  HandledStop(StopKind::kFrameListMissing, context);
+}
+
 // The program's three files, the base name and the frame table, held for
 // the whole run.
 struct RunState {
@@ -80,12 +102,20 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
     return;
   }
   // The track is needed only until the table holds its times.
-  LabelTrack labels;
-  ReadLabelTrack(run.frameFile, labels);
-  BuildFrameTableFromLabels(labels, run.frameFile.path().view(), run.caption,
+  LabelTrack track;
+  AssEventNotices eventNotices;
+  if (run.timing == TimingSource::kAss) {
+    ReadAssTiming(run.frameFile, track, eventNotices);
+  } else {
+    ReadLabelTrack(run.frameFile, track);
+  }
+  BuildFrameTableFromLabels(track, run.frameFile.path().view(), run.caption,
                             run.frameTable, givenRate);
-  ShowTimingTextNotices(LabelTexts(labels), TimingTextSource::kLabelTrack, run.caption,
-                        run.frameFile.path().view());
+  ShowTimingTextNotices(LabelTexts(track),
+                        run.timing == TimingSource::kAss ? TimingTextSource::kAss
+                                                         : TimingTextSource::kLabelTrack,
+                        run.caption, run.frameFile.path().view());
+  ShowAssEventNotices(eventNotices, run.frameFile.path().view());
 }
 
 void RunPhases(RunState& run, const RunOptions& options) {
@@ -94,14 +124,14 @@ void RunPhases(RunState& run, const RunOptions& options) {
   ShowBanner();
   StopIfNoWorkingFolder();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
-                               run.baseName, options.songName);
+                               run.baseName, options.songName, options.timing);
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
     CopyTemplate(run.outputs.Of(OutputFormat::kSami), run.templateText);
   }
   BuildTiming(run, options.rate);
   WriteOutputs(run.caption, run.frameTable, run.baseName, run.templateText,
-               run.timing == TimingSource::kLabelTrack ? run.frameFile.path().view()
-                                                       : std::string_view(),
+               run.timing != TimingSource::kFrameList ? run.frameFile.path().view()
+                                                      : std::string_view(),
                run.outputs);
   CloseCaptionText(run.caption);
   CloseFile(run.frameFile);
@@ -147,7 +177,8 @@ void ShowBanner() {
 
 TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
                              OutputFiles& outputs, BoundedString<255>& baseName,
-                             std::optional<std::string_view> givenName) {
+                             std::optional<std::string_view> givenName,
+                             std::optional<TimingSource> chosenTiming) {
   WriteConsoleLine("");
   WriteConsoleLine("");
   WriteConsoleLine("Les fichiers sources doivent etre dans le dossier \"entree\"");
@@ -191,19 +222,7 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("Fichier inexistant");
     ExplainMissingCaptionText(captionPath.view());
   }
-  TimingSource timing = TimingSource::kFrameList;
-  const BoundedString<kMaxPathLength> framePath = SourcePath("entree/", baseName, ".frm");
-  if (OpenSource(frameFile, framePath) == kErrorFileNotFound) {
-    // Without a frame list, a label track of the same name gives the times.
-    timing = TimingSource::kLabelTrack;
-  }
-  if (timing == TimingSource::kLabelTrack &&
-      OpenSource(frameFile, SourcePath("entree/", baseName, ".labels.txt")) ==
-          kErrorFileNotFound) {
-    StopContext context;
-    context.file = framePath.view();
-    HandledStop(StopKind::kFrameListMissing, context);
-  }
+  const TimingSource timing = OpenTimingFile(frameFile, baseName, chosenTiming);
   for (OutputFormat format : outputs.choice.formats) {
     TextFile& output = outputs.Of(format);
     AssignPath(output, SourcePath("sortie/", baseName, EntryOf(format).extension).view());

@@ -8,6 +8,7 @@
 #include "textio/bounded_string.h"
 #include "outputs.h"
 #include "textio/text_file.h"
+#include "timing/timing_source.h"
 
 // What the command line gives the run.
 struct RunOptions {
@@ -16,6 +17,9 @@ struct RunOptions {
   std::optional<std::string_view> songName;
   // The answer to the frame rate question, when it is asked.
   std::optional<std::string_view> rate;
+  // The timing file to read; without it, the first of kTimingSources that
+  // exists.
+  std::optional<TimingSource> timing;
   // The files to write, and when the display is cleared at the end.
   OutputChoice outputs;
 };
@@ -33,22 +37,20 @@ int RunProgram(const RunOptions& options = {});
 // Writes the start-up banner to ConsoleOut.
 void ShowBanner();
 
-// Where the syllable times come from: entree/NAME.frm, or, when it does not
-// exist, the label track entree/NAME.labels.txt.
-enum class TimingSource { kFrameList, kLabelTrack };
-
 // The source dialogue: asks for the base name until the caption text opens
-// (or fails otherwise than "not found"), opens the frame list (or the label
-// track in its place, into frameFile), creates the temporary file of each
+// (or fails otherwise than "not found"), opens the timing file into
+// frameFile (the one chosen, or else the frame list, or in its place the
+// label track, or else the ASS file), creates the temporary file of each
 // chosen output.
 // A name typed as its caption text's path is taken as the plain name; one
 // that names another folder (or, on Windows, a device) is refused and asked
 // again. A given name is the only answer, shown after the input marker as the
 // keyboard's echo shows a typed one: its missing caption text is the handled
-// stop. Does not return when neither the frame list nor the label track
-// exists or the output path names one of the run's inputs.
+// stop. Does not return when no timing file exists (the chosen one, or none
+// of them) or the output path names one of the run's inputs.
 TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
                              OutputFiles& outputs, BoundedString<255>& baseName,
-                             std::optional<std::string_view> givenName = std::nullopt);
+                             std::optional<std::string_view> givenName = std::nullopt,
+                             std::optional<TimingSource> chosenTiming = std::nullopt);
 
 #endif  // VORNA_PROGRAM_H_

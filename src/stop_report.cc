@@ -11,6 +11,7 @@
 #include "textio/io_state.h"
 #include "textio/number_syntax.h"
 #include "textio/text_bytes.h"
+#include "timing/timing_source.h"
 
 namespace {
 
@@ -168,7 +169,9 @@ void ExplainFileError(LineText& text, unsigned n, const StopContext& c) {
       if (!c.expected.empty()) {
         if (c.hasToken) text.Quoted(c.token) << " : ";
         text << "il faut " << c.expected;
-        text << kNext << "corrigez cette ligne, ou exportez de nouveau les labels";
+        text << kNext
+             << (c.advice.empty() ? "corrigez cette ligne, ou exportez de nouveau les labels"
+                                  : c.advice);
         return;
       }
       if (c.hasToken && HasInt32Form(c.token.view())) {
@@ -215,6 +218,17 @@ void ExplainTimeError(LineText& text, int n, const StopContext& c) {
     text << " : " << c.setting << " apres la fin de la derniere syllabe";
     text << kNext << "donnez a " << c.setting << " une valeur plus petite, ou verifiez les "
                      "temps de la fin du morceau";
+    return;
+  }
+  if (c.pair == 0 && c.line > 0 && !c.advice.empty()) {
+    // A time of an ASS file, read as such, with the tag that passes it.
+    text << " : ligne " << c.line << " du fichier ";
+    text.Quoted(c.file);
+    if (c.hasToken) {
+      text << " : ";
+      text.Quoted(c.token);
+    }
+    text << kNext << c.advice;
     return;
   }
   if (c.pair == 0 && c.line > 0) {
@@ -267,36 +281,64 @@ void QuoteTimingFile(LineText& text, const StopContext& c) {
   }
 }
 
+// The words for the entries of each timing file.
+struct TimingWords {
+  std::string_view none;          // " ne contient aucun label"
+  std::string_view placeOne;      // advice when there is none
+  std::string_view noMore;        // " n'a plus de label : "
+  std::string_view entriesFor;    // " labels pour "
+  std::string_view addMissing;    // "ajoutez les labels qui manquent au fichier "
+  std::string_view oneMore;       // ") n'a pas de syllabe : il faut un label de plus"
+  std::string_view theOne;        // " le label qui dit quand elle apparait"
+};
+
+constexpr TimingWords kFrameListWords = {
+    " ne contient aucune paire de numeros de frame",
+    "ecrivez une paire par syllabe : sa premiere et sa derniere frame",
+    " n'a plus de paire : ", " paires pour ", "ajoutez les paires qui manquent au fichier ",
+    ") n'a pas de syllabe : il faut une paire de plus", " la paire qui dit quand elle apparait"};
+constexpr TimingWords kLabelWords = {
+    " ne contient aucun label", "placez un label par syllabe : son debut et sa fin",
+    " n'a plus de label : ", " labels pour ", "ajoutez les labels qui manquent au fichier ",
+    ") n'a pas de syllabe : il faut un label de plus", " le label qui dit quand elle apparait"};
+constexpr TimingWords kAssWords = {
+    " ne contient aucune syllabe \\k",
+    "minutez une syllabe par & dans le mode karaoke d'Aegisub",
+    " n'a plus de syllabe dans l'ASS : ", " syllabes pour ",
+    "ajoutez les syllabes qui manquent au fichier ",
+    ") n'a pas de syllabe : il faut une syllabe \\k de plus",
+    " la syllabe qui dit quand elle apparait"};
+
+// The timing file is named by its extension: the frame list (no other
+// file), a label track, or an ASS file.
+const TimingWords& WordsFor(const StopContext& c) {
+  if (c.other.empty()) return kFrameListWords;
+  return c.other.view().ends_with(EntryOf(TimingSource::kAss).extension) ? kAssWords
+                                                                         : kLabelWords;
+}
+
 void ExplainFrameTableLimits(LineText& text, const StopContext& c) {
-  const bool labels = !c.other.empty();
+  const TimingWords& words = WordsFor(c);
   switch (c.limit) {
     case FrameTableLimit::kAtLeastOne:
       text << kFirst << "le fichier ";
       QuoteTimingFile(text, c);
-      text << (labels ? " ne contient aucun label" : " ne contient aucune paire de numeros de frame")
-           << kNext
-           << (labels ? "placez un label par syllabe : son debut et sa fin"
-                      : "ecrivez une paire par syllabe : sa premiere et sa derniere frame");
+      text << words.none << kNext << words.placeOne;
       return;
     case FrameTableLimit::kOnePerMark:
       text << kFirst << "la ligne " << c.captionLine << " du fichier ";
-      text.Quoted(c.file) << (labels ? " n'a plus de label : " : " n'a plus de paire : ")
-                          << c.entries << (labels ? " labels pour " : " paires pour ")
-                          << c.marks << " marques &";
-      text << kNext << (labels ? "ajoutez les labels qui manquent au fichier "
-                               : "ajoutez les paires qui manquent au fichier ");
+      text.Quoted(c.file) << words.noMore << c.entries << words.entriesFor << c.marks
+                          << " marques &";
+      text << kNext << words.addMissing;
       QuoteTimingFile(text, c);
       text << ", ou retirez les marques & en trop";
       return;
     case FrameTableLimit::kOneAfterLastLine:
       text << kFirst << "la derniere ligne (ligne " << c.captionLine << " du fichier ";
-      text.Quoted(c.file) << (labels ? ") n'a pas de syllabe : il faut un label de plus"
-                                     : ") n'a pas de syllabe : il faut une paire de plus");
+      text.Quoted(c.file) << words.oneMore;
       text << kNext << "ajoutez au fichier ";
       QuoteTimingFile(text, c);
-      text << (labels ? " le label qui dit quand elle apparait"
-                      : " la paire qui dit quand elle apparait")
-           << ", ou marquez-y une syllabe avec &";
+      text << words.theOne << ", ou marquez-y une syllabe avec &";
       return;
   }
 }
@@ -307,13 +349,19 @@ void ExplainHandledStop(LineText& text, StopKind kind, const StopContext& c) {
     case StopKind::kCaptionTextMissing:
       text << kFirst << "le fichier ";
       text.Quoted(c.file) << " est introuvable";
-      text << kNext
-           << (kind == StopKind::kFrameListMissing
-                   ? "il faut, a cote du fichier \".txt\", la liste des frames "
-                     "(une paire de numeros par syllabe) ou une piste de labels "
-                     "\".labels.txt\""
-                   : "verifiez le nom : le programme cherche entree/NOM.txt dans "
-                     "le dossier ou il est lance");
+      text << kNext;
+      if (kind == StopKind::kCaptionTextMissing) {
+        text << "verifiez le nom : le programme cherche entree/NOM.txt dans "
+                "le dossier ou il est lance";
+      } else if (c.file.view().ends_with(EntryOf(TimingSource::kAss).extension)) {
+        // The one --timing ass asks for.
+        text << "enregistrez le minutage du mode karaoke d'Aegisub a cote du fichier "
+                "\".txt\", sous le meme nom";
+      } else {
+        text << "il faut, a cote du fichier \".txt\", la liste des frames "
+                "(une paire de numeros par syllabe) ou une piste de labels "
+                "\".labels.txt\"";
+      }
       return;
     case StopKind::kUnknownColour:
       text << kFirst;

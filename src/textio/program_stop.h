@@ -44,6 +44,9 @@ struct TextStopContext {
   // Error 106: what the token should have been, in words; empty for a whole
   // number.
   std::string_view expected;
+  // Error 106 with expected, and 207: the advice that follows, when the
+  // file is no label track.
+  std::string_view advice;
   // Error 104 on a file whose open failed and was dropped: that failure.
   unsigned openError = 0;
 };

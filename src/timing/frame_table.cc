@@ -233,11 +233,15 @@ void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPa
     BeginCaptionLinesAfterFirstToken(caption);
   }
   ShowTableHeading();
-  WriteLineChecked(ConsoleOut, {"pas de fichier \".frm\" : les temps sont lus dans \"",
+  const bool ass = track.kind == TrackKind::kAss;
+  WriteLineChecked(ConsoleOut, {ass ? "les temps sont lus dans les \\k de \""
+                                    : "pas de fichier \".frm\" : les temps sont lus dans \"",
                                 labelPath, "\""});
   if (givenRate) {
     WriteLineChecked(ConsoleOut, {" ** Attention : --rate ", *givenRate,
-                                  " n'est pas utilise : les temps des labels sont en secondes"});
+                                  ass ? " n'est pas utilise : les temps de l'ASS sont en "
+                                        "centiemes de seconde"
+                                      : " n'est pas utilise : les temps des labels sont en secondes"});
   }
   ListInit(frameTable);
   FramePairWatch watch = StartPairWatch(caption);

@@ -34,7 +34,8 @@ std::string ComparableText(std::string_view text) {
   return utf8.substr(begin, utf8.find_last_not_of(' ') + 1 - begin);
 }
 
-// The words that name an entry, a label (masculine) or a pair (feminine).
+// The words that name an entry, a label (masculine), a pair or an ASS
+// syllable (feminine).
 struct EntryWords {
   std::string_view one;         // "label"
   std::string_view some;        // "label(s)"
@@ -48,6 +49,20 @@ constexpr EntryWords kLabelWords{"label", "label(s)", "le label", "qu'il minute"
                                  "le label oublie", "le label en trop"};
 constexpr EntryWords kPairWords{"paire", "paire(s)", "la paire", "qu'elle minute",
                                 "la paire oubliee", "la paire en trop"};
+constexpr EntryWords kAssWords{"syllabe", "syllabe(s)", "la syllabe", "qu'elle minute",
+                               "la syllabe oubliee", "la syllabe en trop"};
+
+const EntryWords& WordsOf(TimingTextSource source) {
+  switch (source) {
+    case TimingTextSource::kLabelTrack:
+      return kLabelWords;
+    case TimingTextSource::kFrameList:
+      return kPairWords;
+    case TimingTextSource::kAss:
+      break;
+  }
+  return kAssWords;
+}
 
 // The texts quoted one after the other, "a" "b".
 std::string QuotedTexts(std::span<const std::string> texts, std::size_t from,
@@ -174,9 +189,7 @@ void ShowTimingTextNotices(std::span<const TimingText> entries, TimingTextSource
   }
   const std::vector<TextDifference> differences =
       FindTextDifferences(entrySung, syllableSung);
-  const NoticeInput in{entries, entryTexts, syllables, syllableTexts,
-                       source == TimingTextSource::kLabelTrack ? kLabelWords : kPairWords,
-                       path};
+  const NoticeInput in{entries, entryTexts, syllables, syllableTexts, WordsOf(source), path};
   std::size_t shifts = 0;
   std::size_t typos = 0;
   for (const TextDifference& d : differences) {

@@ -20,8 +20,9 @@ struct TimingText {
   std::string text;
 };
 
-// Where the texts come from, which the notices name: a label or a pair.
-enum class TimingTextSource { kLabelTrack, kFrameList };
+// Where the texts come from, which the notices name: a label, a pair, or a
+// syllable of an ASS file's karaoke.
+enum class TimingTextSource { kLabelTrack, kFrameList, kAss };
 
 // The labels' texts, one per label, in order.
 std::vector<TimingText> LabelTexts(const LabelTrack& track);

@@ -26,10 +26,16 @@ struct Label {
   std::string_view text;    // everything after the second tab, as it stands
 };
 
+// Where a track of timed syllables comes from: an Audacity label track, or
+// the \k tags of an ASS file (timing/ass_timing.h). The console's lines
+// about the track say which.
+enum class TrackKind { kLabels, kAss };
+
 // The labels in file order; their texts point into data.
 struct LabelTrack {
   std::string data;
   std::vector<Label> labels;
+  TrackKind kind = TrackKind::kLabels;
 };
 
 enum class LabelFault {

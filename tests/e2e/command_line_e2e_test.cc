@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,9 @@ TEST(CommandLineTest, EachKindOfArguments) {
     std::string console;  // standard output, whole
     std::string errors;   // standard error, whole
     const char* written;  // the song whose output the run writes, or null
+    // A name in UTF-8 is another name on Windows, where each byte is a
+    // character of the code page: such a run is not replayed there.
+    bool sameOnWindows = true;
   } cases[] = {
       {"no arguments", {}, "demo\r\n\r\n", 0, CompleteRun(Question("demo")), "", "demo"},
       {"a name", {"demo"}, "\r\n", 0, CompleteRunWithoutWait(Question("demo")), "", "demo"},
@@ -125,14 +129,16 @@ TEST(CommandLineTest, EachKindOfArguments) {
        0,
        CompleteRunWithoutWait(Question(accents64)),
        "",
-       accents64.c_str()},
+       accents64.c_str(),
+       false},
       {"a name of 127 accented characters", {accents127}, "", 2, "",
-       Refused("song name longer than 126 characters: '" + accents127 + "'"), nullptr},
+       Refused("song name longer than 126 characters: '" + accents127 + "'"), nullptr, false},
       {"a name of 115 accented characters, too many bytes for its files", {accents115}, "",
        2, "",
        Refused("song name too long for its file names: 230 bytes, at most 229: '" +
                accents115 + "'"),
-       nullptr},
+       nullptr,
+       false},
 #endif
       {"a name the keyboard cannot type", {"de\tmo\n"}, "\r\n", 2, "",
        Refused("song name with a control character: 'de\\x09mo\\x0A'"), nullptr},
@@ -147,6 +153,12 @@ TEST(CommandLineTest, EachKindOfArguments) {
        "", "demo"},
       {"--rate without its value", {"demo", "--rate"}, "", 2, "",
        Refused("option '--rate' needs a value"), nullptr},
+      {"--timing frm is the frame list, as without it", {"--timing=frm", "demo"}, "", 0,
+       CompleteRunWithoutWait(Question("demo")), "", "demo"},
+      {"--timing without its value", {"demo", "--timing"}, "", 2, "",
+       Refused("option '--timing' needs a value"), nullptr},
+      {"--timing of no kind", {"--timing", "FRM", "demo"}, "", 2, "",
+       Refused("unknown timing 'FRM' (frm, labels or ass)"), nullptr},
       {"--rate that is no rate", {"--rate=-25", "demo"}, "", 2, "",
        Refused("not a frame rate: '-25' (a number above 0, such as 25, 29.97 or 29,97)"),
        nullptr},
@@ -165,7 +177,10 @@ TEST(CommandLineTest, EachKindOfArguments) {
     WriteDriverSong(folder, accents64);
 #endif
     std::vector<std::string> files = folder.List();
-    ProgramRun run = RunProgramIn(folder, c.keyboard, c.arguments);
+    // A set-up of its own in the child keeps a run out of the Windows replay.
+    const std::function<void()> notReplayed = [] {};
+    ProgramRun run = RunProgramIn(folder, c.keyboard, c.arguments,
+                                  c.sameOnWindows ? std::function<void()>() : notReplayed);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.console, c.console);
     EXPECT_EQ(run.errors, c.errors);
@@ -192,8 +207,10 @@ TEST(CommandLineTest, UsageText) {
   for (std::string_view code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  255 "}) {
     EXPECT_NE(usage.find(code), std::string_view::npos) << code;
   }
-  EXPECT_EQ(usage.substr(0, usage.find('\n')),
-            "Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]");
+  EXPECT_EQ(usage.substr(0, usage.find("\n\n")),
+            "Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS]\n"
+            "                         [--timing frm|labels|ass] [NAME]\n"
+            "       vornakelthimbrule --help | --version");
 }
 
 }  // namespace

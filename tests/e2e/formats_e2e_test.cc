@@ -166,15 +166,62 @@ TEST_F(FormatsTest, MarkupReservedCharactersAndLatin1) {
             std::string::npos);
 }
 
+// The \kf karaoke: named alone it is the only file; "all" leaves it out.
+// FFmpeg reads it without a warning; the intro's screens, the clear at the
+// end and the reserved characters are in it as in the screens' ASS.
+TEST_F(FormatsTest, TheKaraokeForm) {
+  CopySample(folder_);
+  ProgramRun all = RunProgramIn(folder_, "demo\r\n\r\n", {"--format", "all"});
+  ASSERT_EQ(all.exitCode, 0) << all.console;
+  EXPECT_FALSE(folder_.Exists("sortie/demo.k.ass"));
+  ProgramRun run = RunProgramIn(folder_, "demo\r\n\r\n",
+                                {"--format", "ass-k", "--clear-after", "2000"});
+  ASSERT_EQ(run.exitCode, 0) << run.console;
+  EXPECT_NE(run.console.find("\r\n  ** Fichier \"ass-k\" genere\r\n"), std::string::npos)
+      << run.console;
+  const std::string ass = folder_.Read("sortie/demo.k.ass");
+  // Two intro rows, then one event per caption line on its row.
+  EXPECT_EQ(ExpectFfmpegReads("sortie/demo.k.ass").size(), 2u + 10u);
+  EXPECT_EQ(Count(ass, "\nDialogue: "), 12u);
+  EXPECT_EQ(ass.rfind("\xEF\xBB\xBF[Script Info]\r\nTitle: Fr\xC3\xA8re Jacques\r\n", 0), 0u);
+  EXPECT_NE(ass.find("Dialogue: 0,0:00:00.00,0:00:01.50,Lower,,0,0,0,,{\\1c\\2c}(chanson "
+                     "traditionnelle)\r\n"),
+            std::string::npos)
+      << ass;
+  // The last line ends 2 s after its last syllable (23.92 s), on the lower
+  // row, pinned by its top.
+  EXPECT_NE(ass.find("Dialogue: 0,0:00:22.20,0:00:25.92,Lower,,0,0,0,,{\\k60}{\\kf32"),
+            std::string::npos)
+      << ass;
+  EXPECT_NE(ass.find("\r\nStyle: Lower,Arial,27,"), std::string::npos);
+
+  SongSources song = TwoLineSong(1000);
+  song.captionText = "25\r\n  <i>&{\xE9}&\\</i> <u>&<x> < </b>\r\n&<b>F\xEAte&bye\r\n";
+  run = RunSong(song, {"--format=ass-k"});
+  ASSERT_EQ(run.exitCode, 0) << run.console;
+  EXPECT_NE(run.console.find(" ** Attention : balise \"<x>\" laissee hors des fichiers "
+                             "\"ass-k\"\r\n"),
+            std::string::npos)
+      << run.console;
+  ExpectFfmpegReads("sortie/k.k.ass");
+  EXPECT_NE(folder_.Read("sortie/k.k.ass")
+                .find("{\\1c&HFFFFFF&\\2c&HFFFFFF&\\t(1000,1000,\\1c&HFF0000&)}\\h\\h"
+                      "{\\1c&HFFFFFF&\\2c&HFFFFFF&\\t(1000,1000,\\1c&HFF0000&)\\i1}{\\k100}"
+                      "{\\kf40\\1c&H0000FF&\\2c&HFFFFFF&\\t(1400,1400,\\1c&HFF0000&)}"
+                      "\\{\xC3\xA9\\}"),
+            std::string::npos)
+      << folder_.Read("sortie/k.k.ass");
+}
+
 TEST_F(FormatsTest, BadValuesAreRefused) {
   struct BadCase {
     std::vector<std::string> arguments;
     std::string error;
   };
   const BadCase cases[] = {
-      {{"--format", "xyz"}, "unknown format 'xyz': smi, ass, srt, vtt, labels or all"},
-      {{"-f", "smi,SRT"}, "unknown format 'SRT': smi, ass, srt, vtt, labels or all"},
-      {{"--format="}, "empty format list: give one of smi, ass, srt, vtt, labels or all"},
+      {{"--format", "xyz"}, "unknown format 'xyz': smi, ass, srt, vtt, ass-k, labels or all"},
+      {{"-f", "smi,SRT"}, "unknown format 'SRT': smi, ass, srt, vtt, ass-k, labels or all"},
+      {{"--format="}, "empty format list: give one of smi, ass, srt, vtt, ass-k, labels or all"},
       {{"--format", "smi,"}, "empty name in the format list 'smi,'"},
       {{"--format"}, "option '--format' needs a value"},
       {{"--clear-after", "-1"},

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <regex>
@@ -488,6 +489,31 @@ TEST_P(SyncGeneratorEdgeCase, WritesExactly) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.body, Lines(c.body));
   EXPECT_EQ(run.console, CompleteConsole(c.progress));
+}
+
+// The program's own \kf karaoke read back as the timing gives the same
+// SAMI file when its times are whole centiseconds (at rate 1000 a frame is
+// a millisecond). A time rounded to the centisecond may cross the pause
+// threshold or a line's appearance, and so add or take away a block: such
+// a case is left out.
+TEST_P(SyncGeneratorEdgeCase, ComesBackFromItsKaraokeAss) {
+  const SyncCase& c = GetParam();
+  std::istringstream frames(c.frameList);
+  for (long frame = 0; frames >> frame;) {
+    if (frame % 10 != 0) GTEST_SKIP() << "frame " << frame << " is no whole centisecond";
+  }
+  WorkFolder folder;
+  WriteSongFolder(folder,
+                  Sources{"1000\r\n" + c.captionLines, c.frameList,
+                          ColourIni(c.leadIn, c.pauseThreshold), c.intro},
+                  kHead);
+  ASSERT_EQ(RunProgramIn(folder, "", {"--format", "smi,ass-k", "k"}).exitCode, 0);
+  const std::string sami = folder.Read("sortie/k.smi");
+  folder.Write("entree/k.ass", folder.Read("sortie/k.k.ass"));
+  std::filesystem::remove(folder.At("entree/k.frm"));
+  const ProgramRun run = RunProgramIn(folder, "", {"k"});
+  ASSERT_EQ(run.exitCode, 0) << run.console;
+  EXPECT_EQ(folder.Read("sortie/k.smi"), sami);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,14 +3,16 @@
 copy of one of the song's files (as the program wrote it, make_song.py)
 spoiled in one way, and must fail naming it.
 
-    harness_test.py --song FOLDER [libass|chromium|vlc ...]   (all three by default)
+    harness_test.py --song FOLDER [aegisub|libass|wipe|chromium|vlc ...]   (all by default)
 """
 
 import argparse
 import os
 
+import aegisub_test
 import chromium_test
 import libass_test
+import libass_wipe_test
 import player_support as ps
 import vlc_test
 
@@ -28,6 +30,12 @@ CASES = [
     ("libass", "song.ass", "the letters' shapes: an override that narrows them",
      "{\\c&HFFFFFF&}Frère Jacques, ", "{\\c&HFFFFFF&\\fscx80}Frère Jacques, ",
      "is not drawn as 'Frère Jacques,'"),
+    ("wipe", "wipe.k.ass", "the fill: \\ko switches a syllable whole at its start",
+     "{\\kf64", "{\\ko64", "the columns are not"),
+    ("wipe", "wipe.k.ass", "the sung colour: turned to at the event's start",
+     "\\t(2640,2640,", "\\t(0,0,", "no column turns"),
+    ("aegisub", "song.k.ass", "a syllable cut in two", "}Jac{", "}J{\\kf0}ac{",
+     "syllables with a text per event"),
     ("chromium", "song.vtt", "the colours' STYLE block", "STYLE\r", "NOTE\r",
      "the page at 2200 ms shows #FFFFFF"),
     ("chromium", "song.vtt", "the cues' lines", " line:-2", "", "row moves"),
@@ -35,8 +43,15 @@ CASES = [
      "row moves"),
 ]
 
+def _aegisub(smi, path):
+    shot = os.path.join(os.path.dirname(path), "shot.png")
+    aegisub_test.check(path, os.path.join(os.path.dirname(smi), "song.txt"), shot)
+
+
 CHECKS = {
+    "aegisub": (aegisub_test.TOOLS, _aegisub),
     "libass": (("ffmpeg", "ffprobe"), libass_test.check_ass),
+    "wipe": (("ffmpeg", "ffprobe"), lambda smi, path: libass_wipe_test.check(path)),
     "chromium": (("chromium", "ffmpeg", "ffprobe"), chromium_test.check_vtt),
     "vlc": (("vlc", "Xvfb", "ffmpeg", "ffprobe"),
             lambda smi, path: vlc_test.check_subtitles(smi, [path])),
