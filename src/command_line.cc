@@ -335,7 +335,11 @@ Arguments:
                 the files to write, a comma-separated list of
 )" + FormatList() + R"(                or all of them but ass-k; the caption files show the same
                 screens at the same times, and all are put in place
-                together once every one is complete
+                together once every one is complete: a hidden journal in
+                sortie/ (.NAME.journal) names them until they all are, and
+                a run cut short then (a kill, a crash, a power cut) is
+                repaired by the next run, which puts back all the old files
+                or all the new ones and says which
   --clear-after MS
                 clear the display MS milliseconds (0 to 86400000) after the
                 last syllable ends, in every file; without it the last

@@ -263,7 +263,13 @@ void CommitOutputs(OutputFiles& outputs) {
   // The first line is the one the commit holds back with the signals (it
   // fits the console's buffer whole); every file is in place when it shows,
   // so the others follow as plain lines.
-  CommitFiles(files, madeLine(names.front()));
+  // The files' set is the song's name: the first one's, without its
+  // extension.
+  const std::string_view firstPath = files.front()->path().view();
+  const std::string_view firstName = firstPath.substr(firstPath.find_last_of('/') + 1);
+  const std::string_view song = firstName.substr(
+      0, firstName.size() - EntryOf(outputs.choice.formats.front()).extension.size());
+  CommitFiles(files, madeLine(names.front()), song);
   CheckIo();
   for (std::size_t i = 1; i < names.size(); ++i) WriteConsoleLine(madeLine(names[i]));
 }

@@ -5,6 +5,7 @@
 #include "colour/colour_table.h"
 #include "formats/byte_sink.h"
 #include "formats/label_writer.h"
+#include "output_recovery.h"
 #include "outputs.h"
 #include "formats/document_frame.h"
 #include "song_name.h"
@@ -119,6 +120,7 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
 
 void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
+  RepairInterruptedOutputs();
   ShowBanner();
   StopIfNoWorkingFolder();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,

@@ -30,6 +30,12 @@
 // background job of a shell without job control) stays ignored. A broken
 // pipe (SIGPIPE) and a file-size limit (SIGXFSZ) are ignored: the write
 // fails, and on a disk file reports a full disk.
+//
+// Crash signals (ending_signals.h: SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT, SIGTRAP, SIGSYS), unless started ignored: the temporary outputs
+// not yet handed to the commit's journal are removed and the terminal's
+// settings given back, then the signal takes its course as it would have
+// (the handler that was there, such as a sanitizer's, or the default).
 
 #include <cstddef>
 

@@ -137,13 +137,44 @@ void OnEndingSignal(int signalNumber) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+// A crash signal (ending_signals.h): the temporary outputs that are not yet
+// the commit's journal's are removed and the terminal's settings given
+// back, with calls that are safe in a signal handler; then the signal is
+// taken as it was before the session. A handler that was there (a
+// sanitizer's) gets it with what the system told of it; otherwise it is
+// raised again, blocked until this handler returns: its default action
+// ends the program (with a core dump where the system makes one), and a
+// fault of the program's own is not made again.
+void OnCrashSignal(int signalNumber, siginfo_t* info, void* context) {
+  RemoveNativeTemporaryNow();
+  if (terminalSaved) tcsetattr(device.inFd, TCSANOW, &savedTerminal);
+  const struct sigaction before = savedActions[signalNumber].action;
+  sigaction(signalNumber, &before, nullptr);
+  if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) {
+    before.sa_sigaction(signalNumber, info, context);
+    return;
+  }
+  if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler != SIG_DFL &&
+      before.sa_handler != SIG_IGN) {
+    before.sa_handler(signalNumber);
+    return;
+  }
+  raise(signalNumber);
+}
+
 // Installs action for the signal unless the program was started with it
-// ignored, noting the disposition it replaces.
+// ignored, noting the disposition it replaces: one call where the signal
+// was not ignored, a second one that puts an ignored one back. REQUIRES:
+// the signal blocked, so that an ignored one is never taken meanwhile.
 void TakeSignal(int signalNumber, const struct sigaction& action) {
   SavedAction& saved = savedActions[signalNumber];
-  if (sigaction(signalNumber, nullptr, &saved.action) != 0) return;
-  if (saved.action.sa_handler == SIG_IGN) return;
-  saved.replaced = sigaction(signalNumber, &action, nullptr) == 0;
+  if (sigaction(signalNumber, &action, &saved.action) != 0) return;
+  saved.replaced = true;
+  const bool wasIgnored =
+      (saved.action.sa_flags & SA_SIGINFO) == 0 && saved.action.sa_handler == SIG_IGN;
+  if (!wasIgnored || action.sa_handler == SIG_IGN) return;
+  sigaction(signalNumber, &saved.action, nullptr);
+  saved.replaced = false;
 }
 
 void InstallSignalHandlers() {
@@ -157,9 +188,27 @@ void InstallSignalHandlers() {
   breakAction.sa_handler = OnBreak;
   sigemptyset(&breakAction.sa_mask);
   breakAction.sa_flags = 0;  // no SA_RESTART: a break ends a waiting read
+  sigset_t crash;
+  FillCrashSignals(crash);
+  struct sigaction crashAction = {};
+  crashAction.sa_sigaction = OnCrashSignal;
+  crashAction.sa_mask = ending;
+  // On the alternate stack where one is set up (a sanitizer's): a stack
+  // overflow still reaches the handler.
+  crashAction.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  // Held while the dispositions change: an ignored signal that arrives in
+  // between is dropped when it is ignored again.
+  sigset_t taken = ending;
+  sigaddset(&taken, SIGPIPE);
+  sigaddset(&taken, SIGXFSZ);
+  sigset_t maskBefore;
+  sigprocmask(SIG_BLOCK, &taken, &maskBefore);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-    if (sigismember(&ending, signalNumber) != 1) continue;
-    TakeSignal(signalNumber, signalNumber == SIGINT ? breakAction : endAction);
+    if (sigismember(&ending, signalNumber) == 1) {
+      TakeSignal(signalNumber, signalNumber == SIGINT ? breakAction : endAction);
+    } else if (sigismember(&crash, signalNumber) == 1) {
+      TakeSignal(signalNumber, crashAction);
+    }
   }
   // A console that is gone, or a file-size limit, makes the write fail (a
   // file's write reports error 101) instead of killing the program without
@@ -169,6 +218,7 @@ void InstallSignalHandlers() {
   sigemptyset(&ignore.sa_mask);
   TakeSignal(SIGPIPE, ignore);
   TakeSignal(SIGXFSZ, ignore);
+  sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
 }
 
 void RestoreSignalHandlers() {

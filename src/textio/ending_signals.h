@@ -15,10 +15,16 @@
 //  - SIGKILL and SIGSTOP, which no program can catch;
 //  - SIGPIPE and SIGXFSZ, which the session ignores: the write fails and is
 //    reported (a console that is gone, a full disk);
-//  - the faults of the program's own code (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
-//    SIGTRAP, SIGSYS, SIGABRT): a handler would run on a broken state, and
-//    the sanitizers report them.
+//  - the crash signals (below).
 void FillEndingSignals(sigset_t& set);
+
+// Fills set with the crash signals: the faults of the program's own code
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS) and SIGABRT. The
+// session's handler only removes the temporary outputs and gives the
+// terminal back, with calls that are safe on a broken state, then lets the
+// signal take its course as it would have (a sanitizer's handler reports
+// it).
+void FillCrashSignals(sigset_t& set);
 #endif
 
 // While an EndingHold lives, the ending signals (the close events) are held

@@ -35,6 +35,13 @@ void FillEndingSignals(sigset_t& set) {
 #endif
 }
 
+void FillCrashSignals(sigset_t& set) {
+  sigemptyset(&set);
+  for (int signalNumber : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT}) {
+    sigaddset(&set, signalNumber);
+  }
+}
+
 EndingHold::EndingHold() {
   if (holdDepth++ > 0) return;
   sigset_t ending;

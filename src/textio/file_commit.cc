@@ -1,10 +1,13 @@
 #include "textio/file_commit.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "textio/console.h"
 #include "textio/ending_signals.h"
 #include "textio/io_state.h"
+#include "textio/output_journal.h"
 #include "textio/text_file_internal.h"
 #include "textio/text_write.h"
 
@@ -52,49 +55,144 @@ void QueueConsoleLine(std::string_view line) {
 
 }  // namespace
 
-void CommitFiles(std::span<TextFile* const> files, std::string_view completionLine) {
+namespace {
+
+// The folder part of path ("." when it has none) and the name after it.
+std::string_view FolderOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+std::string_view NameOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The journal of the replacements: each file's name, the symbols of its
+// hidden new file, whether an old file is there. False when a hidden name
+// could not be made.
+bool ComposeJournal(std::span<TextFile* const> replacements, std::string_view set,
+                    Journal& journal) {
+  journal.set = std::string(set);
+  for (TextFile* file : replacements) {
+    const PathText finalPath(*file);
+    const char* hidden = ReserveNativeTemporaryName(StateOf(*file).native, finalPath.text);
+    if (hidden == nullptr) return false;
+    const std::string_view hiddenName(hidden);
+    JournalEntry entry;
+    entry.name = std::string(NameOf(file->path().view()));
+    entry.symbols = std::string(hiddenName.substr(hiddenName.size() - 6));
+    entry.hadOld = NativeEntryAt(finalPath.text) != NativeEntry::kNone;
+    journal.entries.push_back(entry);
+  }
+  return true;
+}
+
+// A repair of the set's own journal that fails: its error number.
+unsigned RepairLeftJournal(std::string_view folder, std::string_view set,
+                           NativeFolderLock& lock) {
+  for (const JournalRecovery& recovery : RecoverJournalsOf(folder, set, lock)) {
+    if (recovery.repair == JournalRepair::kFailed) return recovery.error;
+  }
+  return 0;
+}
+
+// Every file's new bytes are on the disk before the journal names them.
+unsigned SyncReplacements(std::span<TextFile* const> replacements, std::size_t& failed) {
+  for (failed = 0; failed < replacements.size(); ++failed) {
+    if (unsigned error = SyncNativeFile(StateOf(*replacements[failed]).native); error != 0) return error;
+  }
+  return 0;
+}
+
+unsigned ReleaseReplacements(std::span<TextFile* const> replacements, std::size_t& failed) {
+  for (failed = 0; failed < replacements.size(); ++failed) {
+    TextFile& file = *replacements[failed];
+    if (unsigned error = ReleaseNativeTemporary(StateOf(file).native, PathText(file).text); error != 0) {
+      MarkClosed(file);
+      return error;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void CommitFiles(std::span<TextFile* const> files, std::string_view completionLine,
+                 std::string_view set) {
+  std::vector<TextFile*> replacements;
   for (TextFile* file : files) {
     if (!IsReplacement(*file)) {
       CloseFile(*file);
-    } else if (StateOf(*file).fill > 0) {
-      PassBuffer(*file);
+      continue;
     }
+    if (StateOf(*file).fill > 0) PassBuffer(*file);
+    replacements.push_back(file);
   }
   if (pendingIoError != 0) {
     DropReplacements(files);
     return;
   }
-  for (TextFile* file : files) {
-    if (!IsReplacement(*file)) continue;
-    unsigned error = ReleaseNativeTemporary(StateOf(*file).native, PathText(*file).text);
+  std::size_t failed = 0;
+  if (unsigned error = SyncReplacements(replacements, failed); error != 0) {
+    StoreError(*replacements[failed], error);
+    DropReplacements(files);
+    return;
+  }
+  bool queued = false;
+  if (!replacements.empty()) {
+    TextFile& first = *replacements.front();
+    const std::string_view folder = FolderOf(first.path().view());
+    // What the console holds goes out first: nothing waits on the console
+    // while the signals are held, and a break acted on there comes before
+    // the journal.
+    FinishWrite(ConsoleOut);
+    FolderLock lock(folder);
+    // From the journal's intent to its end, an ending signal waits for the
+    // transaction to be decided and the journal gone.
+    EndingHold hold;
+    Journal journal;
+    unsigned error = lock.error();
+    if (error == 0) error = RepairLeftJournal(folder, set, lock.lock());
+    if (error == 0 && !ComposeJournal(replacements, set, journal)) error = kErrorPathNotFound;
+    if (error == 0) error = WriteJournalIntent(folder, journal);
     if (error != 0) {
-      StoreError(*file, error);
-      MarkClosed(*file);
+      StoreError(first, error);
       DropReplacements(files);
       return;
     }
-  }
-  // What the console holds goes out first: nothing waits while the signals
-  // are held.
-  FinishWrite(ConsoleOut);
-  bool queued = false;
-  {
-    EndingHold hold;
-    for (TextFile* file : files) {
-      if (!IsReplacement(*file)) continue;
-      unsigned error = PlaceNativeTemporary(StateOf(*file).native, PathText(*file).text);
-      MarkClosed(*file);
-      if (error != 0) {
-        StoreError(*file, error);
-        break;
-      }
+    if (error = ReleaseReplacements(replacements, failed); error != 0) {
+      StoreError(*replacements[failed], error);
+      DropReplacements(files);
+      UndoJournal(folder, journal, lock.lock());
+      return;
     }
-    if (pendingIoError == 0 && !completionLine.empty()) {
+    // From here the journal owns the hidden files: a crash leaves them to
+    // the next run's repair.
+    for (TextFile* file : replacements) {
+      HandOverNativeTemporary(StateOf(*file).native);
+      MarkClosed(*file);
+    }
+    error = BeginJournal(folder, journal, lock.lock());
+    failed = 0;
+    if (error == 0) error = ApplyJournal(folder, journal, failed);
+    if (error != 0) {
+      StoreError(*replacements[failed], error);
+      UndoJournal(folder, journal, lock.lock());
+      return;
+    }
+    if (!completionLine.empty()) {
       QueueConsoleLine(completionLine);
       queued = true;
     }
+    // The new files stand; what is left of the journal if this fails is
+    // repaired by the next run.
+    FinishJournal(folder, journal);
+  } else if (!completionLine.empty()) {
+    QueueConsoleLine(completionLine);
+    queued = true;
   }
-  DropReplacements(files);
   if (queued) FinishWriteGeneral(ConsoleOut);
 }
 

@@ -28,15 +28,25 @@ void OpenReplacement(TextFile& file,
 // never followed), then shows completionLine (none when empty) and a line
 // end on ConsoleOut. A file that is no replacement is closed.
 //
-// One moment decides: the renames and the queueing of completionLine are
-// one step for the ending signals (held back across it, with no write that
-// waits). A signal before that step leaves every file at its path as it
-// was; one during it is taken after it, when the new files are in place and
-// the line waits in ConsoleOut, which the signal's end passes on. On an
-// error every replacement not yet in place is removed and the line is not
-// shown; a rename that fails after others leaves those in place.
+// The replacements are one transaction (output_journal.h): set names them
+// (each file is set + "." + an extension, all in one folder), and the
+// folder's journal for set records them before the first file at a path
+// is touched. After any end of the program the files at the paths are all
+// the old ones or all the new ones, or else the journal is there for the
+// next run to repair (RecoverJournals). On an error every file at a path
+// is left as it was, every new file is removed, and the line is not shown;
+// the error names the file whose step failed.
+//
+// One moment decides: the last rename. The ending signals are held back
+// from the journal's intent to its end, across the queueing of
+// completionLine, with no write to the console that waits. A signal before
+// that leaves every file at its path as it was; one during it is taken
+// after it, when the new files are in place and the line waits in
+// ConsoleOut, which the signal's end passes on. The wait for the folder's
+// lock (another run committing there) comes before, and the break ends it.
 // REQUIRES: completionLine fits ConsoleOut's buffer with its line end.
-void CommitFiles(std::span<TextFile* const> files, std::string_view completionLine);
+void CommitFiles(std::span<TextFile* const> files, std::string_view completionLine,
+                 std::string_view set);
 
 // True when the open disk file is the file at path (the same device and
 // inode, following symbolic links); false when nothing is there.

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 enum class NativeOpenMode {
   kRead,    // an existing file, for reading, at its first byte
@@ -26,8 +28,8 @@ struct NativeFile {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
-  // Created by CreateNativeTemporary: closing it without
-  // PlaceNativeTemporary removes it. slot is its place in the platform
+  // Created by CreateNativeTemporary: closing it before
+  // HandOverNativeTemporary removes it. slot is its place in the platform
   // unit's note of the temporary files, which the ends of the program read.
   bool temporary = false;
   int slot = -1;
@@ -80,15 +82,25 @@ unsigned CreateNativeTemporary(
     const char* finalPath, NativeFile& file,
     TemporaryKind kind = TemporaryKind::kUnnamedWherePossible);
 
-// The two steps of putting a temporary file in place. Release closes it
-// (its close may report a full disk) and gives an unnamed one a temporary
-// name beside finalPath; Place renames it onto finalPath: a file there is
-// replaced, a symbolic link there is replaced itself (never followed). On
-// failure either removes the temporary file and leaves finalPath as it was.
-// Returns 0 or the error number. REQUIRES: Release before Place, both with
-// the same finalPath, on a file from CreateNativeTemporary.
+// The steps of putting temporary files in place (file_commit.cc):
+//  - Reserve gives the hidden name the file has, or for an unnamed one
+//    chooses the name it will get ("folder/.name.XXXXXX", free when chosen);
+//    null when no name fits.
+//  - Release closes it (its close may report a full disk) and gives an
+//    unnamed one its reserved name (or a new one when none was reserved).
+//    On failure it removes the temporary file.
+//  - HandOver forgets the file without removing it: from then on its hidden
+//    name belongs to the caller (the commit's journal), and no end of the
+//    program removes it.
+// Each returns 0 or the error number. REQUIRES: a file from
+// CreateNativeTemporary, with its finalPath.
+const char* ReserveNativeTemporaryName(NativeFile& file, const char* finalPath);
 unsigned ReleaseNativeTemporary(NativeFile& file, const char* finalPath);
-unsigned PlaceNativeTemporary(NativeFile& file, const char* finalPath);
+void HandOverNativeTemporary(NativeFile& file);
+
+// Writes the file's bytes through to the disk, not only to the system's
+// cache. Returns 0 or the error number.
+unsigned SyncNativeFile(NativeFile& file);
 
 // Removes every temporary file that has a name and is not yet in place, and
 // nothing else. Safe in a signal handler (and in Windows' console control
@@ -99,6 +111,35 @@ void RemoveNativeTemporaryNow();
 // links; false when there is none.
 bool NativeFileIdentity(const char* path, std::uint64_t& device,
                         std::uint64_t& inode);
+
+// What a path names, without following a symbolic link.
+enum class NativeEntry { kNone, kFile, kLink, kFolder };
+NativeEntry NativeEntryAt(const char* path);
+
+// Renames from onto to in one step: a file or a symbolic link at to is
+// replaced (never followed), a folder there is error 5. Returns 0 or the
+// error number (that of to where it is to's fault).
+unsigned RenameNativeEntry(const char* from, const char* to);
+// Removes the file or link at path; 0 also when nothing is there.
+unsigned RemoveNativeEntry(const char* path);
+
+// The names in folder (hidden ones included, not "." and ".."); false when
+// it cannot be read.
+bool ListNativeFolder(const char* folder, std::vector<std::string>& names);
+
+// The commit's lock on a folder: one program at a time commits into a
+// folder or repairs it, across processes; the system lets go of it when
+// its holder ends, however it ends. Lock waits for it (a signal that
+// interrupts the wait calls OnInterruptedCall). SyncNativeFolder writes the
+// folder's entries through to the disk (the renames made in it). Each
+// returns 0 or the error number; a file system that has no locks is
+// served without one.
+struct NativeFolderLock {
+  std::intptr_t handle = -1;
+};
+unsigned LockNativeFolder(const char* folder, NativeFolderLock& lock);
+unsigned SyncNativeFolder(NativeFolderLock& lock);
+void UnlockNativeFolder(NativeFolderLock& lock);
 
 // Called by this unit whenever a signal interrupts a system call that waits
 // (an open of a pipe, a read or a write): the text layer acts on the break

@@ -1,7 +1,9 @@
 #include "textio/native_file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -10,9 +12,19 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "textio/ending_signals.h"
 #include "textio/error_numbers.h"
+#include "textio/native_file_internal.h"
+
+using native_file_internal::DropTemporary;
+using native_file_internal::FreeTemporarySlot;
+using native_file_internal::NextSeed;
+using native_file_internal::TemporaryNote;
+using native_file_internal::temporaries;
+
+void native_file_internal::RemoveFileNow(const char* path) { unlink(path); }
 
 namespace {
 
@@ -59,35 +71,6 @@ unsigned ErrorNumber(int error, const char* path) {
 
 int Descriptor(const NativeFile& file) { return static_cast<int>(file.handle); }
 
-// The note of the temporary files, where a signal handler can reach it
-// without allocating. named is set only while a file of that path, made by
-// this program, waits to be renamed or removed; it changes, with the file,
-// only while the ending signals are held. inUse belongs to the program's
-// thread alone.
-struct TemporaryNote {
-  char path[512];
-  volatile sig_atomic_t named;
-  bool inUse;
-};
-TemporaryNote temporaries[kMaxNativeTemporaries];
-
-int FreeTemporarySlot() {
-  for (int slot = 0; slot < kMaxNativeTemporaries; ++slot) {
-    if (!temporaries[slot].inUse) return slot;
-  }
-  return -1;
-}
-
-// Removes the slot's named file, if any, and frees the slot.
-void DropTemporary(int slot) {
-  if (slot < 0) return;
-  EndingHold hold;
-  TemporaryNote& note = temporaries[slot];
-  if (note.named) unlink(note.path);
-  note.named = 0;
-  note.inUse = false;
-}
-
 void NoteIdentity(int fd, NativeFile& file, const struct stat& info) {
   file.handle = fd;
   file.device = static_cast<std::uint64_t>(info.st_dev);
@@ -114,40 +97,17 @@ unsigned CheckWritable(const char* path) {
   return 0;
 }
 
-// "folder/.name.XXXXXX" for "folder/name" into temporaryPath, X from the
-// letters and digits; false when it does not fit.
-bool MakeTemporaryName(const char* finalPath, unsigned long seed,
-                       char (&temporaryPath)[512]) {
-  static constexpr char kSymbols[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  const char* slash = std::strrchr(finalPath, '/');
-  std::size_t folderLength = slash == nullptr ? 0 : static_cast<std::size_t>(slash - finalPath) + 1;
-  std::size_t nameLength = std::strlen(finalPath) - folderLength;
-  if (folderLength + 1 + nameLength + 8 > sizeof temporaryPath) return false;
-  char* at = temporaryPath;
-  std::memcpy(at, finalPath, folderLength);
-  at += folderLength;
-  *at++ = '.';
-  std::memcpy(at, finalPath + folderLength, nameLength);
-  at += nameLength;
-  *at++ = '.';
-  for (int i = 0; i < 6; ++i) {
-    *at++ = kSymbols[seed % (sizeof kSymbols - 1)];
-    seed /= sizeof kSymbols - 1;
-  }
-  *at = '\0';
-  return true;
-}
-
-unsigned long TemporarySeed() {
+std::uint64_t TemporarySeed() {
   struct timespec now = {};
   clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<unsigned long>(now.tv_nsec) ^
-         (static_cast<unsigned long>(getpid()) << 20);
+  return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 20);
 }
 
-unsigned long NextSeed(unsigned long seed) {
-  return seed * 6364136223846793005ul + 1442695040888963407ul;
+// The hidden names: letters of both cases and digits.
+bool MakeTemporaryName(const char* finalPath, std::uint64_t seed, char (&temporaryPath)[512]) {
+  return native_file_internal::MakeTemporaryName(
+      finalPath, seed, "/", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
+      temporaryPath);
 }
 
 // The path through which a descriptor's file is linked: the link that
@@ -180,7 +140,7 @@ int OpenUnnamedTemporary(const char* finalPath) {
 // number, negated.
 int OpenNamedTemporary(const char* finalPath, int slot) {
   TemporaryNote& note = temporaries[slot];
-  unsigned long seed = TemporarySeed();
+  std::uint64_t seed = TemporarySeed();
   EndingHold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!MakeTemporaryName(finalPath, seed, note.path)) return -static_cast<int>(kErrorPathNotFound);
@@ -195,20 +155,23 @@ int OpenNamedTemporary(const char* finalPath, int slot) {
 }
 
 // Gives the unnamed file of fd a temporary name beside finalPath, noted in
-// the slot. Returns 0 or the error number.
+// the slot: the one reserved there, or a new one. Returns 0 or the error
+// number.
 unsigned NameUnnamedTemporary(int fd, const char* finalPath, int slot) {
   TemporaryNote& note = temporaries[slot];
   const DescriptorPath linkPath(fd);
-  unsigned long seed = TemporarySeed();
+  std::uint64_t seed = TemporarySeed();
   EndingHold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!MakeTemporaryName(finalPath, seed, note.path)) return kErrorPathNotFound;
-    seed = NextSeed(seed);
+    if (!note.reserved) {
+      if (!MakeTemporaryName(finalPath, seed, note.path)) return kErrorPathNotFound;
+      seed = NextSeed(seed);
+    }
     if (linkat(AT_FDCWD, linkPath.text, AT_FDCWD, note.path, AT_SYMLINK_FOLLOW) == 0) {
       note.named = 1;
       return 0;
     }
-    if (errno != EEXIST) return ErrorNumber(errno, note.path);
+    if (errno != EEXIST || note.reserved) return ErrorNumber(errno, note.path);
   }
   return kErrorDeviceFailure;
 }
@@ -253,6 +216,22 @@ unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file,
   return 0;
 }
 
+const char* ReserveNativeTemporaryName(NativeFile& file, const char* finalPath) {
+  TemporaryNote& note = temporaries[file.slot];
+  if (note.named || note.reserved) return note.path;
+  std::uint64_t seed = TemporarySeed();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!MakeTemporaryName(finalPath, seed, note.path)) return nullptr;
+    seed = NextSeed(seed);
+    struct stat info;
+    if (lstat(note.path, &info) != 0 && errno == ENOENT) {
+      note.reserved = true;
+      return note.path;
+    }
+  }
+  return nullptr;
+}
+
 unsigned ReleaseNativeTemporary(NativeFile& file, const char* finalPath) {
   const int fd = Descriptor(file);
   const int slot = file.slot;
@@ -267,30 +246,67 @@ unsigned ReleaseNativeTemporary(NativeFile& file, const char* finalPath) {
   return error;
 }
 
-unsigned PlaceNativeTemporary(NativeFile& file, const char* finalPath) {
-  const int slot = file.slot;
-  file = NativeFile{};
-  TemporaryNote& note = temporaries[slot];
-  unsigned error = 0;
-  {
-    EndingHold hold;
-    if (rename(note.path, finalPath) == 0) {
-      note.named = 0;
-    } else {
-      error = ErrorNumber(errno, finalPath);
-    }
-  }
-  DropTemporary(slot);
-  return error;
+unsigned SyncNativeFile(NativeFile& file) {
+  return fdatasync(Descriptor(file)) == 0 || errno == EINVAL ? 0 : kErrorDiskWrite;
 }
 
-void RemoveNativeTemporaryNow() {
-  for (TemporaryNote& note : temporaries) {
-    if (note.named) {
-      unlink(note.path);
-      note.named = 0;
-    }
+NativeEntry NativeEntryAt(const char* path) {
+  struct stat info;
+  if (lstat(path, &info) != 0) return NativeEntry::kNone;
+  if (S_ISLNK(info.st_mode)) return NativeEntry::kLink;
+  return S_ISDIR(info.st_mode) ? NativeEntry::kFolder : NativeEntry::kFile;
+}
+
+unsigned RenameNativeEntry(const char* from, const char* to) {
+  if (NativeEntryAt(to) == NativeEntry::kFolder) return kErrorAccessDenied;
+  if (rename(from, to) == 0) return 0;
+  // The error is the final path's own where it is not the source's absence.
+  return ErrorNumber(errno, errno == ENOENT ? from : to);
+}
+
+unsigned RemoveNativeEntry(const char* path) {
+  if (unlink(path) == 0 || errno == ENOENT) return 0;
+  return ErrorNumber(errno, path);
+}
+
+bool ListNativeFolder(const char* folder, std::vector<std::string>& names) {
+  DIR* listing = opendir(folder);
+  if (listing == nullptr) return false;
+  while (const struct dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
+  closedir(listing);
+  return true;
+}
+
+unsigned LockNativeFolder(const char* folder, NativeFolderLock& lock) {
+  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrorNumber(errno, folder);
+  // Held from here: a break during the wait stops the program through the
+  // caller's unlock.
+  lock.handle = fd;
+  int locked;
+  while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) OnInterruptedCall();
+  if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) {
+    const unsigned error = ErrorNumber(errno, folder);
+    UnlockNativeFolder(lock);
+    return error;
+  }
+  return 0;
+}
+
+unsigned SyncNativeFolder(NativeFolderLock& lock) {
+  const int fd = static_cast<int>(lock.handle);
+  // A file system that cannot write a folder's entries through on request
+  // has no such step to take.
+  if (fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  return kErrorDiskWrite;
+}
+
+void UnlockNativeFolder(NativeFolderLock& lock) {
+  if (lock.handle >= 0) close(static_cast<int>(lock.handle));
+  lock.handle = -1;
 }
 
 bool NativeFileIdentity(const char* path, std::uint64_t& device,

@@ -6,6 +6,14 @@
 
 #include "textio/ending_signals.h"
 #include "textio/error_numbers.h"
+#include "textio/native_file_internal.h"
+
+using native_file_internal::DropTemporary;
+using native_file_internal::FreeTemporarySlot;
+using native_file_internal::TemporaryNote;
+using native_file_internal::temporaries;
+
+void native_file_internal::RemoveFileNow(const char* path) { DeleteFileA(path); }
 
 namespace {
 
@@ -61,34 +69,6 @@ HANDLE HandleOf(const NativeFile& file) {
   return reinterpret_cast<HANDLE>(file.handle);
 }
 
-// The note of the temporary files, where the console's control handler can
-// reach it without allocating. named is set only while a file of that path,
-// made by this program, waits to be renamed or removed; it changes, with
-// the file, only while the ending is held (the handler takes the same
-// hold). inUse belongs to the program's thread alone.
-struct TemporaryNote {
-  char path[512];
-  volatile LONG named;
-  bool inUse;
-};
-TemporaryNote temporaries[kMaxNativeTemporaries];
-
-int FreeTemporarySlot() {
-  for (int slot = 0; slot < kMaxNativeTemporaries; ++slot) {
-    if (!temporaries[slot].inUse) return slot;
-  }
-  return -1;
-}
-
-// Removes the slot's named file, if any, and frees the slot.
-void DropTemporary(int slot) {
-  if (slot < 0) return;
-  EndingHold hold;
-  TemporaryNote& note = temporaries[slot];
-  if (InterlockedExchange(&note.named, 0) != 0) DeleteFileA(note.path);
-  note.inUse = false;
-}
-
 void NoteIdentity(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info,
                   NativeFile& file) {
   file.handle = reinterpret_cast<std::intptr_t>(handle);
@@ -113,28 +93,11 @@ unsigned CheckWritable(const char* path) {
   return 0;
 }
 
-// "folder/.name.XXXXXX" for "folder/name" into temporaryPath; false when it
-// does not fit.
-bool MakeTemporaryName(const char* finalPath, unsigned long long seed,
-                       char (&temporaryPath)[512]) {
-  static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::size_t folderLength = 0;
-  std::size_t length = 0;
-  for (; finalPath[length] != '\0'; ++length) {
-    if (finalPath[length] == '/' || finalPath[length] == '\\') folderLength = length + 1;
-  }
-  if (length + 9 > sizeof temporaryPath) return false;
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < folderLength; ++i) temporaryPath[at++] = finalPath[i];
-  temporaryPath[at++] = '.';
-  for (std::size_t i = folderLength; i < length; ++i) temporaryPath[at++] = finalPath[i];
-  temporaryPath[at++] = '.';
-  for (int i = 0; i < 6; ++i) {
-    temporaryPath[at++] = kSymbols[seed % (sizeof kSymbols - 1)];
-    seed /= sizeof kSymbols - 1;
-  }
-  temporaryPath[at] = '\0';
-  return true;
+// The hidden names: letters of one case and digits, as Windows' names
+// ignore case; a folder ends at '/' or '\\'.
+bool MakeTemporaryName(const char* finalPath, std::uint64_t seed, char (&temporaryPath)[512]) {
+  return native_file_internal::MakeTemporaryName(finalPath, seed, "/\\",
+                                             "abcdefghijklmnopqrstuvwxyz0123456789", temporaryPath);
 }
 
 }  // namespace
@@ -175,12 +138,12 @@ unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file, Temporar
   TemporaryNote& note = temporaries[slot];
   LARGE_INTEGER now = {};
   QueryPerformanceCounter(&now);
-  unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) ^
-                            (static_cast<unsigned long long>(GetCurrentProcessId()) << 20);
+  std::uint64_t seed = static_cast<std::uint64_t>(now.QuadPart) ^
+                      (static_cast<std::uint64_t>(GetCurrentProcessId()) << 20);
   EndingHold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!MakeTemporaryName(finalPath, seed, note.path)) return kErrorPathNotFound;
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    seed = native_file_internal::NextSeed(seed);
     HANDLE handle = CreateFileA(note.path, GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -195,10 +158,15 @@ unsigned CreateNativeTemporary(const char* finalPath, NativeFile& file, Temporar
     file.temporary = true;
     file.slot = slot;
     note.inUse = true;
-    InterlockedExchange(&note.named, 1);
+    note.named = 1;
     return 0;
   }
   return kErrorDeviceFailure;
+}
+
+// Every temporary file is named from the start.
+const char* ReserveNativeTemporaryName(NativeFile& file, const char*) {
+  return temporaries[file.slot].path;
 }
 
 unsigned ReleaseNativeTemporary(NativeFile& file, const char*) {
@@ -211,27 +179,83 @@ unsigned ReleaseNativeTemporary(NativeFile& file, const char*) {
   return error;
 }
 
-unsigned PlaceNativeTemporary(NativeFile& file, const char* finalPath) {
-  const int slot = file.slot;
-  file = NativeFile{};
-  TemporaryNote& note = temporaries[slot];
-  unsigned error = 0;
-  {
-    EndingHold hold;
-    if (MoveFileExA(note.path, finalPath, MOVEFILE_REPLACE_EXISTING)) {
-      InterlockedExchange(&note.named, 0);
-    } else {
-      error = ErrorNumber(GetLastError(), finalPath);
-    }
-  }
-  DropTemporary(slot);
-  return error;
+unsigned SyncNativeFile(NativeFile& file) {
+  if (FlushFileBuffers(HandleOf(file))) return 0;
+  return ErrorNumber(GetLastError(), "");
 }
 
-void RemoveNativeTemporaryNow() {
-  for (TemporaryNote& note : temporaries) {
-    if (InterlockedExchange(&note.named, 0) != 0) DeleteFileA(note.path);
+NativeEntry NativeEntryAt(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return NativeEntry::kNone;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return NativeEntry::kLink;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NativeEntry::kFolder;
+  return NativeEntry::kFile;
+}
+
+unsigned RenameNativeEntry(const char* from, const char* to) {
+  if (NativeEntryAt(to) == NativeEntry::kFolder) return kErrorAccessDenied;
+  // Written through: the rename is on the disk when the call returns.
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  const DWORD error = GetLastError();
+  return ErrorNumber(error, error == ERROR_FILE_NOT_FOUND ? from : to);
+}
+
+unsigned RemoveNativeEntry(const char* path) {
+  if (DeleteFileA(path)) return 0;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
+  return ErrorNumber(error, path);
+}
+
+bool ListNativeFolder(const char* folder, std::vector<std::string>& names) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(folder) + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return true;
+}
+
+// Windows locks no folder: the lock is a mutex named after the folder's
+// identity, which the system gives up (abandoned) when its holder ends.
+unsigned LockNativeFolder(const char* folder, NativeFolderLock& lock) {
+  HANDLE handle = CreateFileA(folder, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrorNumber(GetLastError(), folder);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return 0;
+  char name[96];
+  wsprintfA(name, "Local\\vornakelthimbrule-%08lx-%08lx%08lx",
+            static_cast<unsigned long>(info.dwVolumeSerialNumber),
+            static_cast<unsigned long>(info.nFileIndexHigh),
+            static_cast<unsigned long>(info.nFileIndexLow));
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+  if (mutex == nullptr) return 0;
+  // Held from here: a break during the wait stops the program through the
+  // caller's unlock.
+  lock.handle = reinterpret_cast<std::intptr_t>(mutex);
+  for (;;) {
+    const DWORD waited = WaitForSingleObject(mutex, 100);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return 0;
+    if (waited != WAIT_TIMEOUT) return 0;
+    OnInterruptedCall();
   }
+}
+
+// The renames are written through as they are made.
+unsigned SyncNativeFolder(NativeFolderLock&) { return 0; }
+
+void UnlockNativeFolder(NativeFolderLock& lock) {
+  if (lock.handle == -1) return;
+  HANDLE mutex = reinterpret_cast<HANDLE>(lock.handle);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  lock.handle = -1;
 }
 
 bool NativeFileIdentity(const char* path, std::uint64_t& device,

@@ -116,7 +116,8 @@ class SignalTest : public ::testing::Test {
 // A signal that the program was started with ignored stays ignored: under
 // nohup a hangup, in a background job of a shell without job control (which
 // starts it with SIGINT and SIGQUIT ignored) the interrupt and the quit do
-// not end the run. The program waits on a frame list that is a pipe when
+// not end the run, nor do the crash signals sent to a program started with
+// them ignored. The program waits on a frame list that is a pipe when
 // they come, and completes once the list is written.
 TEST_F(SignalTest, InheritedIgnoredSignalsStayIgnored) {
   struct Case {
@@ -129,6 +130,15 @@ TEST_F(SignalTest, InheritedIgnoredSignalsStayIgnored) {
       {"background job",
        kProgram + " demo < /dev/null > console 2> errors & echo $! > pid; wait $!",
        {SIGINT, SIGQUIT}},
+      {"crash signals ignored by the shell",
+       "trap '' SEGV BUS FPE ILL ABRT TRAP SYS; exec " + kProgram +
+           " demo < /dev/null > console 2> errors",
+#if defined(__SANITIZE_ADDRESS__)
+       // AddressSanitizer takes these three whatever the program inherits.
+       {SIGILL, SIGABRT, SIGTRAP, SIGSYS}},
+#else
+       {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}},
+#endif
   };
   const std::string frames = folder_.Read("entree/demo.frm");
   for (const Case& c : cases) {

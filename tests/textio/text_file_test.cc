@@ -17,6 +17,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -639,7 +640,7 @@ TEST_F(TextFileTest, FullDiskGives101) {
 // Commits the replacement alone, with no completion line.
 void CommitAlone(TextFile& file) {
   TextFile* const files[] = {&file};
-  CommitFiles(files, {});
+  CommitFiles(files, {}, "out");
 }
 
 // A replacement is written aside: the file at its path stays as it was
@@ -711,55 +712,62 @@ TEST_F(TextFileTest, ReplacementTakesThePlaceOnlyWhenCommitted) {
   }
 }
 
+#endif
+
 // Several replacements committed together, with the line that says so.
 TEST_F(TextFileTest, CommitFilesPutsEveryReplacementInPlace) {
   using Files = std::map<std::string, std::string>;
   console_.Rebind("");
   folder_.MakeFolder("sortie");
   folder_.Write("sortie/a.smi", "old a");
-  TextFile a, b;
-  AssignPath(a, "sortie/a.smi");
-  AssignPath(b, "sortie/b.ass");
-  OpenReplacement(a);
-  OpenReplacement(b, TemporaryKind::kNamed);
-  ASSERT_EQ(TakeIoError(), 0u);
-  WriteText(a, "new a");
-  WriteText(b, "new b");
+  const char* const paths[] = {"sortie/a.smi", "sortie/a.ass", "sortie/a.srt"};
+  TextFile a, b, c;
+  TextFile* const files[] = {&a, &b, &c};
+  // Writes "<what> <file's extension>" into each replacement.
+  auto write = [&](const std::string& what) {
+    for (int i = 0; i < 3; ++i) {
+      AssignPath(*files[i], paths[i]);
+      OpenReplacement(*files[i], i == 1 ? TemporaryKind::kNamed
+                                        : TemporaryKind::kUnnamedWherePossible);
+      WriteText(*files[i], what + std::string(paths[i]).substr(9));
+    }
+    ASSERT_EQ(TakeIoError(), 0u);
+  };
+  write("new ");
   WriteText(ConsoleOut, "waiting ");
-  TextFile* const files[] = {&a, &b};
-  CommitFiles(files, "  ** done");
+  CommitFiles(files, "  ** done", "a");
   EXPECT_EQ(TakeIoError(), 0u);
-  EXPECT_EQ(folder_.Files("sortie"), (Files{{"a.smi", "new a"}, {"b.ass", "new b"}}));
+  const Files committed = {{"a.smi", "new smi"}, {"a.ass", "new ass"}, {"a.srt", "new srt"}};
+  EXPECT_EQ(folder_.Files("sortie"), committed);
   EXPECT_EQ(console_.Screen(), "waiting   ** done\r\n");
   EXPECT_EQ(a.mode(), TextFileMode::kClosed);
 
-  // A rename that fails (a folder at the second path, made after its
-  // check): the first is in place, the second removed, no line shown.
-  OpenReplacement(a);
-  OpenReplacement(b);
-  ASSERT_EQ(TakeIoError(), 0u);
-  WriteText(a, "newer a");
-  unlink("sortie/b.ass");
-  folder_.MakeFolder("sortie/b.ass/inside");
-  CommitFiles(files, "  ** done again");
-  EXPECT_EQ(TakeIoError(), kErrorAccessDenied);
-  EXPECT_EQ(folder_.Files("sortie"), (Files{{"a.smi", "newer a"}, {"b.ass", "<folder>"}}));
-  EXPECT_EQ(console_.Screen(), "waiting   ** done\r\n");
+  // A rename that fails (a folder at one of the paths, made after its
+  // check): every file at a path as it was, every new file gone, no line.
+  for (int refused = 0; refused < 3; ++refused) {
+    SCOPED_TRACE(paths[refused]);
+    write("newer ");
+    ASSERT_TRUE(std::filesystem::remove(paths[refused]));
+    folder_.MakeFolder(std::string(paths[refused]) + "/inside");
+    Files expected = committed;
+    expected[std::string(paths[refused]).substr(7)] = "<folder>";
+    CommitFiles(files, "  ** not shown", "a");
+    EXPECT_EQ(TakeIoError(), kErrorAccessDenied);
+    EXPECT_EQ(folder_.Files("sortie"), expected);
+    EXPECT_EQ(console_.Screen(), "waiting   ** done\r\n");
+    std::filesystem::remove_all(paths[refused]);
+    folder_.Write(paths[refused], committed.at(std::string(paths[refused]).substr(7)));
+  }
 
   // A write that fails before: nothing is put in place.
-  folder_.Write("sortie/c.smi", "old c");
-  TextFile c;
-  AssignPath(c, "sortie/c.smi");
-  OpenReplacement(c);
-  WriteText(c, "new c");
+  write("never ");
   pendingIoError = kErrorDiskWrite;
-  TextFile* const alone[] = {&c};
-  CommitFiles(alone, "  ** not shown");
+  CommitFiles(files, "  ** not shown", "a");
   EXPECT_EQ(TakeIoError(), kErrorDiskWrite);
-  EXPECT_EQ(folder_.Read("sortie/c.smi"), "old c");
-  EXPECT_EQ(folder_.Files("sortie").size(), 3u);
+  EXPECT_EQ(folder_.Files("sortie"), committed);
 }
 
+#ifndef _WIN32  // the POSIX file identity
 // The same error numbers as a create of the path, and nothing made.
 TEST_F(TextFileTest, ReplacementErrorNumbers) {
   folder_.MakeFolder("sortie/folder.smi");
