@@ -355,8 +355,8 @@ Arguments:
   --title TEXT  the song's title in the SAMI head and the ASS script, in
                 place of the <TITLE> of standard.smi
   --resolution WxH
-                the video's size in pixels (1280x720), that the ASS file is
-                laid out for; without it the ASS file says 640x480
+                the video's size in pixels (1280x720), that the ASS files
+                (ass, ass-k) are laid out for; without it they say 640x480
   -h, --help    show this text and exit
   --version     show the program's version and exit
 

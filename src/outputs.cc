@@ -81,7 +81,9 @@ void MakeWebVtt(OutputFormat format, const WriterInputs& in, Writers& out) {
   out.text.push_back(std::make_unique<WebVttWriter>(out.SinkOf(format, in.files)));
 }
 void MakeKaraokeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
-  out.karaoke.emplace(out.SinkOf(format, in.files), in.encoding, in.notices, StyleFor(in));
+  const std::pair<int, int> size = in.files.choice.resolution.value_or(std::pair{640, 480});
+  out.karaoke.emplace(out.SinkOf(format, in.files), in.encoding, in.notices, StyleFor(in),
+                      size.first, size.second);
 }
 
 // How each format's writer is made, a row per row of kOutputFormats; null

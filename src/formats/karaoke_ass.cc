@@ -5,6 +5,7 @@
 
 namespace {
 
+// The layout's own size; another play resolution scales it.
 constexpr int kPlayResX = 640;
 constexpr int kPlayResY = 480;
 constexpr int kDefaultFontSize = 28;
@@ -106,9 +107,16 @@ bool HasText(const KaraokeSyllable& syllable) {
 
 }  // namespace
 
-std::string KaraokeAssHeader(const TemplateStyle& style) {
-  const int size = style.fontSizePixels > 0 ? style.fontSizePixels : kDefaultFontSize;
+std::string KaraokeAssHeader(const TemplateStyle& style, int playWidth, int playHeight) {
+  // Pixels of the 640x480 layout at the play resolution, rounded.
+  auto high = [&](int pixels) {
+    return static_cast<int>((static_cast<long long>(pixels) * playHeight + kPlayResY / 2) /
+                            kPlayResY);
+  };
+  const int side = static_cast<int>((10LL * playWidth + kPlayResX / 2) / kPlayResX);
+  const int size = high(style.fontSizePixels > 0 ? style.fontSizePixels : kDefaultFontSize);
   const int lineHeight = size * 5 / 4;
+  const int lowerMargin = high(kLowerMargin);
   const std::string font =
       style.fontFamily.empty() ? std::string("Arial") : OneLine(style.fontFamily, true);
   const bool box = !style.background.empty();
@@ -119,21 +127,23 @@ std::string KaraokeAssHeader(const TemplateStyle& style) {
   auto styleLine = [&](std::string_view name, int alignment, int margin) {
     return "Style: " + std::string(name) + "," + font + "," + std::to_string(size) + "," +
            primary + "," + primary + "," + outline + "," + back + "," +
-           (style.bold ? "-1" : "0") + ",0,0,0,100,100,0,0," + (box ? "3" : "1") + ",2,0," +
-           std::to_string(alignment) + ",10,10," + std::to_string(margin) + ",1\r\n";
+           (style.bold ? "-1" : "0") + ",0,0,0,100,100,0,0," + (box ? "3" : "1") + "," +
+           std::to_string(high(2)) + ",0," + std::to_string(alignment) + "," +
+           std::to_string(side) + "," + std::to_string(side) + "," + std::to_string(margin) +
+           ",1\r\n";
   };
   // The UTF-8 mark: without it Aegisub asks which character set the file
   // is in.
   return "\xEF\xBB\xBF[Script Info]\r\nTitle: " + OneLine(style.title, false) +
          "\r\nScriptType: v4.00+\r\nWrapStyle: 0\r\nScaledBorderAndShadow: yes\r\nPlayResX: " +
-         std::to_string(kPlayResX) + "\r\nPlayResY: " + std::to_string(kPlayResY) +
+         std::to_string(playWidth) + "\r\nPlayResY: " + std::to_string(playHeight) +
          "\r\n\r\n[V4+ Styles]\r\n"
          "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
          "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, "
          "ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
          "Alignment, MarginL, MarginR, MarginV, Encoding\r\n" +
-         styleLine("Upper", 2, kLowerMargin + lineHeight + 4) +
-         styleLine("Lower", 8, kPlayResY - kLowerMargin - lineHeight) +
+         styleLine("Upper", 2, lowerMargin + lineHeight + high(4)) +
+         styleLine("Lower", 8, playHeight - lowerMargin - lineHeight) +
          "\r\n[Events]\r\n"
          "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
          "Effect, Text\r\n";

@@ -58,10 +58,11 @@ struct KaraokeRowLine {
 };
 
 // The script's head, from its UTF-8 mark up to the [Events] section's
-// Format line: the
-// template's title, the two row styles in its font family, size, weight,
-// colour and background (an opaque box) where it gives them.
-std::string KaraokeAssHeader(const TemplateStyle& style);
+// Format line: the template's title, the play resolution (the 640x480
+// layout scaled to it), the two row styles in its font family, size,
+// weight, colour and background (an opaque box) where it gives them.
+std::string KaraokeAssHeader(const TemplateStyle& style, int playWidth = 640,
+                             int playHeight = 480);
 
 // Appends line's Dialogue event, CR LF at its end. The text is escaped as
 // the screens' ASS is: '{' '}' as \{ \}, a backslash followed by a word

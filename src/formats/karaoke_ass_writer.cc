@@ -38,8 +38,14 @@ class IntroPieces : public RowVisitor {
 }  // namespace
 
 KaraokeAssWriter::KaraokeAssWriter(ByteSink& output, TextEncoding encoding,
-                                   MarkupNotices& notices, TemplateStyle style)
-    : output_(output), encoding_(encoding), notices_(notices), style_(std::move(style)) {}
+                                   MarkupNotices& notices, TemplateStyle style,
+                                   int playWidth, int playHeight)
+    : output_(output),
+      encoding_(encoding),
+      notices_(notices),
+      style_(std::move(style)),
+      playWidth_(playWidth),
+      playHeight_(playHeight) {}
 
 void KaraokeAssWriter::Start(const KaraokeSong& song, const ColourTable& table) {
   song_ = song;
@@ -54,7 +60,7 @@ void KaraokeAssWriter::Start(const KaraokeSong& song, const ColourTable& table) 
   // The times left over after the last line's are written at Finish, when
   // the song is gone: they are kept.
   if (time < song.times.size()) spareTimes_.assign(song.times.begin() + time, song.times.end());
-  output_.Write(KaraokeAssHeader(style_));
+  output_.Write(KaraokeAssHeader(style_, playWidth_, playHeight_));
 }
 
 // The number of the caption line a row shows, -1 for an empty row.

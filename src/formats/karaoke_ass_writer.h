@@ -26,7 +26,7 @@ class KaraokeAssWriter : public ScreenSink {
  public:
   // output and notices outlive the writer.
   KaraokeAssWriter(ByteSink& output, TextEncoding encoding, MarkupNotices& notices,
-                   TemplateStyle style);
+                   TemplateStyle style, int playWidth = 640, int playHeight = 480);
 
   // song is the one the screens are made from; what it views lives until
   // the last screen (Finish comes after it).
@@ -57,6 +57,8 @@ class KaraokeAssWriter : public ScreenSink {
   TextEncoding encoding_;
   MarkupNotices& notices_;
   TemplateStyle style_;
+  int playWidth_;
+  int playHeight_;
   KaraokeSong song_;  // valid until the last screen
   std::optional<ColourIndex> colours_;  // the colour table's names, made at Start
   ColourEntry currentColour_;

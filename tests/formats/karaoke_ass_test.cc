@@ -83,4 +83,19 @@ TEST(KaraokeAssTest, TheHeaderPinsTheRows) {
                                "MarginR, MarginV, Effect, Text\r\n"));
 }
 
+// At another play resolution the layout is the same picture: 1280x720 is
+// 1.5 times 480 high and twice 640 wide.
+TEST(KaraokeAssTest, TheHeaderScalesToThePlayResolution) {
+  TemplateStyle style;
+  style.fontSizePixels = 40;
+  const std::string header = KaraokeAssHeader(style, 1280, 720);
+  EXPECT_NE(header.find("PlayResX: 1280\r\nPlayResY: 720\r\n"), std::string::npos) << header;
+  // Size 60, lines of 75 over a margin of 36, 6 pixels apart.
+  EXPECT_NE(header.find(",60,&H00FFFFFF,&H00FFFFFF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,"
+                        "3,0,2,20,20,117,1\r\n"),
+            std::string::npos)
+      << header;
+  EXPECT_NE(header.find(",1,3,0,8,20,20,609,1\r\n"), std::string::npos) << header;
+}
+
 }  // namespace
