@@ -1,0 +1,103 @@
+#include "studio/song_image.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr std::string_view kMagic = "VKS1";
+
+void PutUint32(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void PutText(std::string& out, std::string_view text) {
+  PutUint32(out, static_cast<std::uint32_t>(text.size()));
+  out += text;
+}
+
+struct Reader {
+  std::string_view bytes;
+  std::size_t at = 0;
+  bool good = true;
+
+  std::uint32_t Uint32() {
+    if (bytes.size() - at < 4) {
+      good = false;
+      return 0;
+    }
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+      value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    at += 4;
+    return value;
+  }
+  bool Flag() {
+    if (at >= bytes.size()) {
+      good = false;
+      return false;
+    }
+    return bytes[at++] != 0;
+  }
+  std::string Text() {
+    const std::uint32_t length = Uint32();
+    if (!good || bytes.size() - at < length) {
+      good = false;
+      return {};
+    }
+    std::string text(bytes.substr(at, length));
+    at += length;
+    return text;
+  }
+};
+
+}  // namespace
+
+std::string WriteSongImage(const SongImage& image) {
+  std::string out(kMagic);
+  PutUint32(out, static_cast<std::uint32_t>(image.leadIn));
+  PutUint32(out, static_cast<std::uint32_t>(image.pauseThreshold));
+  out += static_cast<char>(image.clearAfter ? 1 : 0);
+  if (image.clearAfter) PutUint32(out, static_cast<std::uint32_t>(*image.clearAfter));
+  out += static_cast<char>(image.utf8 ? 1 : 0);
+  PutUint32(out, static_cast<std::uint32_t>(image.colours.size()));
+  for (const ImageColour& colour : image.colours) {
+    for (const std::string* text : {&colour.name, &colour.unsung, &colour.singing, &colour.sung}) {
+      PutText(out, *text);
+    }
+  }
+  PutUint32(out, static_cast<std::uint32_t>(image.lines.size()));
+  for (const ImageLine& line : image.lines) {
+    out += static_cast<char>(line.introBefore ? 1 : 0);
+    PutText(out, line.text);
+  }
+  return out;
+}
+
+bool ReadSongImage(std::string_view bytes, SongImage& image) {
+  if (!bytes.starts_with(kMagic)) return false;
+  Reader in{bytes, kMagic.size()};
+  image = SongImage{};
+  image.leadIn = static_cast<std::int32_t>(in.Uint32());
+  image.pauseThreshold = static_cast<std::int32_t>(in.Uint32());
+  if (in.Flag()) image.clearAfter = static_cast<std::int32_t>(in.Uint32());
+  image.utf8 = in.Flag();
+  // Every colour takes at least 16 bytes and every line 5: a count beyond
+  // what the bytes can hold is refused before anything is reserved.
+  const std::uint32_t colourCount = in.Uint32();
+  if (!in.good || colourCount > (bytes.size() - in.at) / 16) return false;
+  image.colours.resize(colourCount);
+  for (ImageColour& colour : image.colours) {
+    for (std::string* text : {&colour.name, &colour.unsung, &colour.singing, &colour.sung}) {
+      *text = in.Text();
+    }
+  }
+  const std::uint32_t lineCount = in.Uint32();
+  if (!in.good || lineCount > (bytes.size() - in.at) / 5) return false;
+  image.lines.resize(lineCount);
+  for (ImageLine& line : image.lines) {
+    line.introBefore = in.Flag();
+    line.text = in.Text();
+  }
+  return in.good && in.at == bytes.size();
+}
