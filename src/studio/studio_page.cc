@@ -87,6 +87,7 @@ std::string StudioSongJson(const StudioSong& song) {
     AppendJsonString(out, song.syllables[i].text);
     out += ",\"line\":";
     AppendNumber(out, song.syllables[i].line);
+    if (song.syllables[i].spaceAfter) out += ",\"sp\":1";
     out += '}';
   }
   out += "],\"entries\":[";

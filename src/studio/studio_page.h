@@ -22,6 +22,7 @@ struct StudioLine {
 struct StudioSyllable {
   std::string text;  // UTF-8, as the label track writes it
   std::int64_t line = 0;  // index in StudioSong::lines
+  bool spaceAfter = false;  // a blank ends it in the caption line: a word ends
 };
 
 struct StudioSong {

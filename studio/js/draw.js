@@ -45,7 +45,7 @@ function DrawTapLine() {
   const line = state.song.lines[state.song.syllables[index].line];
   for (let i = line.first; i < line.first + line.count; ++i) {
     const span = document.createElement("span");
-    span.textContent = state.song.syllables[i].text;
+    span.textContent = state.song.syllables[i].text + (state.song.syllables[i].sp ? " " : "");
     span.className = i === index ? "now" : state.entries[i] ? "done" : "todo";
     panel.append(span);
   }
