@@ -237,3 +237,47 @@ def read_labels(data):
             start, end, text = line.split("\t")
             labels.append((round(float(start) * 1000), round(float(end) * 1000), text))
     return labels
+
+
+def write_page(program, work, name, formats="html", extra=(), expect_code=0):
+    """Runs the program on the song with --format formats; returns the path
+    of sortie/NAME.html and the console."""
+    code, console = run_program(program, work, name, ["--format", formats, *extra])
+    if code != expect_code:
+        raise Failure("the program ended with %d (not %d):\n%s" % (code, expect_code, console))
+    return os.path.join(work, "sortie", name + ".html"), console
+
+
+def page_screens(browser):
+    """The page's screens, as the core made them: [(time, kind, rows)], a
+    row a list of (text, "#RRGGBB") pieces, empty for an empty row."""
+    screens = browser.js("""return window.studio.state.screens.map(s => [s.time, s.kind,
+        s.rows.map(r => (r || []).map(p => [p.text, '#' + p.colour.toUpperCase()]))]);""")
+    return [(t, kind, [[tuple(p) for p in row] for row in rows]) for t, kind, rows in screens]
+
+
+def play_from(browser, ms):
+    """Seeks to ms and plays; returns once the media's clock runs."""
+    browser.js("window.studio.state.clockMs = 0; document.getElementById('media').currentTime = arguments[0] / 1000;", ms)
+    browser.press(" ")
+    browser.wait("!document.getElementById('media').paused && "
+                 "document.getElementById('media').currentTime * 1000 > %d" % (ms + 30), "the media to play")
+
+
+def media_clock(browser):
+    """(wall clock, media ms, speed) read at once, to time keys by the media."""
+    before = time.monotonic()
+    ms, speed = browser.js("const m = document.getElementById('media'); return [m.currentTime * 1000, m.playbackRate];")
+    after = time.monotonic()
+    return (before + after) / 2, ms, speed
+
+
+def at_media_time(clock, ms):
+    """Waits until the media's clock reaches ms."""
+    wall, media_ms, speed = clock
+    target = wall + (ms - media_ms) / 1000 / speed
+    while True:
+        left = target - time.monotonic()
+        if left <= 0:
+            return
+        time.sleep(min(left, 0.002))
