@@ -33,26 +33,45 @@ function DrawRows(now) {
 }
 
 // The line being tapped: its syllables done, now and still to come, and
-// after its last syllable the line's end, shown before the next line begins.
+// after its last syllable the line's end. Once that syllable is tapped the
+// line stays, its end lit, until the next line's first tap; the next line
+// waits below it.
 function DrawTapLine() {
-  const index = Math.min(state.selected, state.song.syllables.length - 1);
-  const key = index + ":" + state.version + ":" + state.lang + ":" + (state.tap.down ? 1 : 0);
+  const syllables = state.song.syllables;
+  const ended = state.tap.lineEnd;
+  const index = Math.min(state.selected, syllables.length - 1);
+  const key = [index, ended, state.version, state.lang, state.tap.down ? 1 : 0].join(":");
   if (key === state.drawn.tapLine) return;
   state.drawn.tapLine = key;
   const panel = document.getElementById("tap-line");
   panel.replaceChildren();
   if (index < 0) return;
-  const line = state.song.lines[state.song.syllables[index].line];
-  for (let i = line.first; i < line.first + line.count; ++i) {
-    const span = document.createElement("span");
-    span.textContent = state.song.syllables[i].text + (state.song.syllables[i].sp ? " " : "");
-    span.className = i === index ? "now" : state.entries[i] ? "done" : "todo";
-    panel.append(span);
+  const current = ended >= 0 ? ended : syllables[index].line;
+  const lineElement = (lineIndex, dim) => {
+    const line = state.song.lines[lineIndex];
+    const element = document.createElement("div");
+    for (let i = line.first; i < line.first + line.count; ++i) {
+      const span = document.createElement("span");
+      span.textContent = syllables[i].text + (syllables[i].sp ? " " : "");
+      span.className = dim ? "todo" : i === index && ended < 0 ? "now" : state.entries[i] ? "done" : "todo";
+      element.append(span);
+    }
+    if (!dim) {
+      const end = document.createElement("span");
+      end.className = ended >= 0 ? "now end" : "end";
+      end.textContent = "   " + Word("lineEnd");
+      element.append(end);
+    }
+    return element;
+  };
+  panel.append(lineElement(current, false));
+  let next = current + 1;
+  while (next < state.song.lines.length && state.song.lines[next].count === 0) ++next;
+  if (next < state.song.lines.length) {
+    const element = lineElement(next, true);
+    element.classList.add("next");
+    panel.append(element);
   }
-  const end = document.createElement("span");
-  end.className = "end";
-  end.textContent = "   " + Word("lineEnd");
-  panel.append(end);
 }
 
 function FormatClock(ms) {

@@ -5,6 +5,7 @@ const kTapKey = "k";
 const kSeekStepMs = 2000;
 
 function SelectEntry(index) {
+  state.tap.lineEnd = -1;
   state.selected = Math.min(Math.max(index, 0), state.entries.length - 1);
   const entry = state.entries[state.selected];
   if (entry) KeepInView(entry.s, entry.f);
@@ -133,6 +134,7 @@ function WireStrip() {
     const hit = HitAt(event.offsetX, event.offsetY);
     if (!hit) { Seek(MsAt(event.offsetX)); return; }
     state.selected = hit.index;
+    state.tap.lineEnd = -1;
     state.drag = { index: hit.index, part: hit.part, x: event.offsetX, before: state.entries[hit.index], moved: false };
     canvas.setPointerCapture(event.pointerId);
   });

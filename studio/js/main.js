@@ -3,7 +3,7 @@
 
 const state = {
   song: null, entries: [], undo: [], version: 0, unexported: false,
-  selected: 0, nudgePart: "box", tap: { down: null, cursor: 0 }, drag: null,
+  selected: 0, nudgePart: "box", tap: { down: null, cursor: 0, lineEnd: -1 }, drag: null,
   lang: "fr", message: { key: "", args: [], error: false },
   core: null, screens: [], screensVersion: -1, coreError: "",
   mediaUrl: "", mediaName: "", mediaReady: false, peaks: null, speed: 1, clockMs: 0,
@@ -64,7 +64,16 @@ function Frame(now) {
   if (!MediaElement().paused && !state.drag) KeepInView(clock, clock);
   UpdateScreens();
   DrawFrame(clock);
+  ShowScroll();
   requestAnimationFrame(Frame);
+}
+
+// The scroll bar follows the strip's view.
+function ShowScroll() {
+  const scroll = document.getElementById("scroll");
+  if (document.activeElement === scroll) return;
+  const total = Math.max(SongEndMs() - state.view.width * state.view.msPerPx, 1);
+  scroll.value = String(Math.round(Math.min(state.view.start / total, 1) * 1000));
 }
 
 async function Start() {

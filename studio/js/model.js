@@ -35,6 +35,7 @@ function Undo() {
   if (state.tap.cursor > 0 && step.length === 1 && step[0][0] === state.tap.cursor - 1) {
     state.tap.cursor = step[0][0];
     state.selected = step[0][0];
+    state.tap.lineEnd = -1;
   }
   Touched();
   return true;
@@ -123,6 +124,7 @@ function TapDown(now) {
   if (state.tap.down || state.selected >= state.entries.length) return;
   state.tap.down = { index: state.selected, s: now };
   state.tap.cursor = state.selected;
+  state.tap.lineEnd = -1;
 }
 
 function TapUp(now) {
@@ -131,5 +133,10 @@ function TapUp(now) {
   state.tap.down = null;
   Change([[down.index, { s: down.s, f: Math.max(now, down.s + 1) }]]);
   state.tap.cursor = down.index + 1;
+  const syllable = state.song.syllables[down.index];
+  if (syllable) {
+    const line = state.song.lines[syllable.line];
+    if (down.index === line.first + line.count - 1) state.tap.lineEnd = syllable.line;
+  }
   if (down.index + 1 < state.entries.length) state.selected = down.index + 1;
 }
