@@ -34,8 +34,12 @@ set(studio_wasm "")
 if(VORNA_STUDIO_CORE)
   set(studio_wasm ${CMAKE_BINARY_DIR}/studio_core.wasm)
   set(wasm_sources ${CMAKE_SOURCE_DIR}/src/studio/core_exports.cc
-                   ${CMAKE_SOURCE_DIR}/src/studio/song_image.cc)
-  file(GLOB wasm_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/studio/*.h)
+                   ${CMAKE_SOURCE_DIR}/src/studio/song_image.cc
+                   ${CMAKE_SOURCE_DIR}/src/formats/row_text.cc
+                   ${CMAKE_SOURCE_DIR}/src/textio/text_bytes.cc)
+  file(GLOB wasm_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/studio/*.h
+       ${CMAKE_SOURCE_DIR}/src/formats/*.h ${CMAKE_SOURCE_DIR}/src/textio/*.h
+       ${CMAKE_SOURCE_DIR}/src/colour/*.h)
   add_custom_command(
     OUTPUT ${studio_wasm}
     COMMAND ${VORNA_WASM_CXX} --target=wasm32-wasi -std=c++20 -Os -fno-exceptions -fno-rtti
