@@ -113,6 +113,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   OutputChoice outputs;
   bool optionsEnded = false;
   std::optional<std::string_view> rate;
+  std::optional<TimingSource> timing;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -122,7 +123,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
     // An option with a value: --name=VALUE, or --name VALUE.
     std::string_view option = argument.substr(0, argument.find('='));
     if (option == "--format" || option == "-f" || option == "--clear-after" ||
-        option == "--rate") {
+        option == "--rate" || option == "--timing") {
       std::string_view value;
       if (option.size() < argument.size()) {
         value = argument.substr(option.size() + 1);
@@ -133,6 +134,14 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
       }
       if (option == "--rate") {
         rate = value;
+        continue;
+      }
+      if (option == "--timing") {
+        const TimingSourceName* source = FindTimingSource(value);
+        if (source == nullptr) {
+          return Refusal("--timing takes frm or labels: " + Quoted(value));
+        }
+        timing = source->source;
         continue;
       }
       std::optional<CommandLine> refused =
@@ -158,6 +167,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   CommandLine run;
   if (rate) run.rate = std::string(*rate);
   run.outputs = outputs;
+  run.timing = timing;
   if (names.empty()) return run;
   std::string_view name = names[0];
   if (!Typeable(name)) {

@@ -7,9 +7,10 @@
 // Options may stand anywhere before "--", which ends them; the first of
 // --help, -h, --version, an unknown option or a bad value decides. A lone
 // "-" is a name. --format (-f) takes a comma-separated list of format
-// names (kOutputFormats) or "all", --clear-after a whole number of
-// milliseconds from 0 to kMaxClearAfter; each as the next argument or
-// after '=' (--format=ass). A later one replaces an earlier one.
+// names (kOutputFormats) or "all", --timing a name of kTimingSources,
+// --clear-after a whole number of milliseconds from 0 to kMaxClearAfter;
+// each as the next argument or after '=' (--format=ass). A later one
+// replaces an earlier one.
 
 #include <cstddef>
 #include <optional>
@@ -18,6 +19,7 @@
 
 #include "output_format.h"
 #include "textio/limits.h"
+#include "timing_source.h"
 
 enum class CommandAction { kRun, kHelp, kVersion, kRefuse };
 
@@ -30,6 +32,8 @@ struct CommandLine {
   std::optional<std::string> rate;
   // kRun: the files to write.
   OutputChoice outputs;
+  // kRun: where the times come from, when --timing says.
+  std::optional<TimingSource> timing;
   // kRefuse: one line naming the bad argument, without a line end.
   std::string error;
 };

@@ -40,5 +40,6 @@ int main(int argc, char* argv[]) {
   if (command.songName) options.songName = *command.songName;
   if (command.rate) options.rate = *command.rate;
   options.outputs = command.outputs;
+  options.timing = command.timing;
   return RunProgram(options);
 }

@@ -53,6 +53,22 @@ void StopIfOutputIsAnInput(const CaptionText& caption, const TextFile& frameFile
   }
 }
 
+// Opens the timing: the one given, or the frame list, or, when it does not
+// exist, the label track of the same name. A timing that does not exist is
+// the handled stop, named by its path.
+TimingSource OpenTiming(TextFile& frameFile, const BoundedString<255>& baseName,
+                        std::optional<TimingSource> givenTiming) {
+  for (const TimingSourceName& entry : kTimingSources) {
+    if (givenTiming && entry.source != *givenTiming) continue;
+    const BoundedString<kMaxPathLength> path = SourcePath("entree/", baseName, entry.extension);
+    if (OpenSource(frameFile, path) != kErrorFileNotFound) return entry.source;
+  }
+  StopContext context;
+  const TimingSource missing = givenTiming.value_or(TimingSource::kFrameList);
+  context.file = SourcePath("entree/", baseName, EntryOf(missing).extension).view();
+  HandledStop(StopKind::kFrameListMissing, context);
+}
+
 // The program's three files, the base name and the frame table, held for
 // the whole run.
 struct RunState {
@@ -82,7 +98,7 @@ void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
   ShowBanner();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
-                               run.baseName, options.songName);
+                               run.baseName, options.songName, options.timing);
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
     CopyTemplate(run.outputs.Of(OutputFormat::kSami));
   }
@@ -134,7 +150,8 @@ void ShowBanner() {
 
 TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
                              OutputFiles& outputs, BoundedString<255>& baseName,
-                             std::optional<std::string_view> givenName) {
+                             std::optional<std::string_view> givenName,
+                             std::optional<TimingSource> givenTiming) {
   WriteConsoleLine("");
   WriteConsoleLine("");
   WriteConsoleLine("Les fichiers sources doivent etre dans le dossier \"entree\"");
@@ -177,19 +194,7 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("Fichier inexistant");
     ExplainMissingCaptionText(captionPath.view());
   }
-  TimingSource timing = TimingSource::kFrameList;
-  const BoundedString<kMaxPathLength> framePath = SourcePath("entree/", baseName, ".frm");
-  if (OpenSource(frameFile, framePath) == kErrorFileNotFound) {
-    // Without a frame list, a label track of the same name gives the times.
-    timing = TimingSource::kLabelTrack;
-  }
-  if (timing == TimingSource::kLabelTrack &&
-      OpenSource(frameFile, SourcePath("entree/", baseName, ".labels.txt")) ==
-          kErrorFileNotFound) {
-    StopContext context;
-    context.file = framePath.view();
-    HandledStop(StopKind::kFrameListMissing, context);
-  }
+  const TimingSource timing = OpenTiming(frameFile, baseName, givenTiming);
   for (OutputFormat format : outputs.choice.formats) {
     TextFile& output = outputs.Of(format);
     AssignPath(output, SourcePath("sortie/", baseName, EntryOf(format).extension).view());

@@ -8,6 +8,7 @@
 #include "textio/bounded_string.h"
 #include "outputs.h"
 #include "textio/text_file.h"
+#include "timing_source.h"
 
 // What the command line gives the run.
 struct RunOptions {
@@ -18,6 +19,9 @@ struct RunOptions {
   std::optional<std::string_view> rate;
   // The files to write, and when the display is cleared at the end.
   OutputChoice outputs;
+  // Where the times come from; without it the frame list, else the label
+  // track.
+  std::optional<TimingSource> timing;
 };
 
 // The program: banner, source dialogue, template copy, frame table,
@@ -33,22 +37,19 @@ int RunProgram(const RunOptions& options = {});
 // Writes the start-up banner to ConsoleOut.
 void ShowBanner();
 
-// Where the syllable times come from: entree/NAME.frm, or, when it does not
-// exist, the label track entree/NAME.labels.txt.
-enum class TimingSource { kFrameList, kLabelTrack };
-
 // The source dialogue: asks for the base name until the caption text opens
-// (or fails otherwise than "not found"), opens the frame list (or the label
-// track in its place, into frameFile), creates the temporary file of each
-// chosen output.
+// (or fails otherwise than "not found"), opens the timing into frameFile
+// (the one givenTiming names, else the frame list, else the label track in
+// its place), creates the temporary file of each chosen output.
 // A name typed as its caption text's path is taken as the plain name; one
 // that names another folder (or, on Windows, a device) is refused and asked
 // again. A given name is the only answer, shown after the input marker as the
 // keyboard's echo shows a typed one: its missing caption text is the handled
-// stop. Does not return when neither the frame list nor the label track
-// exists or the output path names one of the run's inputs.
+// stop. Does not return when the timing it looks for does not exist or the
+// output path names one of the run's inputs.
 TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
                              OutputFiles& outputs, BoundedString<255>& baseName,
-                             std::optional<std::string_view> givenName = std::nullopt);
+                             std::optional<std::string_view> givenName = std::nullopt,
+                             std::optional<TimingSource> givenTiming = std::nullopt);
 
 #endif  // VORNA_PROGRAM_H_

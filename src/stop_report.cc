@@ -359,7 +359,10 @@ void WriteConsolePart(const ProgramStop& stop) {
       WriteConsole("^C\r\n");
       return;
     case StopKind::kFrameListMissing:
-      WriteConsoleMessage({"Fichier \".frm\" inexistant"});
+      // The label track is looked for alone only when --timing asks for it.
+      WriteConsoleMessage({c.file.view().ends_with(".labels.txt")
+                               ? "Fichier \".labels.txt\" inexistant"
+                               : "Fichier \".frm\" inexistant"});
       return;
     case StopKind::kCaptionTextMissing:
       WriteConsoleMessage({"Fichier inexistant"});
