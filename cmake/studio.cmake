@@ -67,4 +67,4 @@ add_library(vorna_studio STATIC ${CMAKE_SOURCE_DIR}/src/studio/studio_page.cc
                                 ${CMAKE_SOURCE_DIR}/src/studio/studio_song.cc
                                 ${CMAKE_SOURCE_DIR}/src/studio/song_image.cc ${studio_assets})
 target_include_directories(vorna_studio PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vorna_studio PUBLIC vorna_caption vorna_colour vorna_textio)
+target_link_libraries(vorna_studio PUBLIC vorna_caption vorna_colour vorna_timing vorna_textio)

@@ -44,7 +44,7 @@ CommandLine Action(CommandAction action) {
 // The files of a --format list, or a refusal naming what is wrong. "all"
 // is every file a run can write, the label track included.
 std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& choice) {
-  static constexpr std::string_view kNames = "smi, ass, srt, vtt, labels or all";
+  static constexpr std::string_view kNames = "smi, ass, srt, vtt, labels, html or all";
   if (list.empty()) {
     return Refusal("empty format list: give one of " + std::string(kNames));
   }
@@ -57,7 +57,9 @@ std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& c
     const bool all = name == "all";
     bool known = all;
     for (std::size_t f = 0; f < kOutputFormatCount; ++f) {
-      if (all || kOutputFormats[f].name == name) {
+      // The studio page is no caption file: "all" leaves it out.
+      if ((all && kOutputFormats[f].format != OutputFormat::kHtml) ||
+          kOutputFormats[f].name == name) {
         chosen[f] = true;
         known = true;
       }

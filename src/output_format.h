@@ -8,7 +8,7 @@
 #include <vector>
 
 // The files a run can write, each sortie/NAME and its extension.
-enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt, kLabelTrack };
+enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt, kLabelTrack, kHtml };
 
 struct OutputFormatName {
   std::string_view name;       // on the command line and in the console's lines
@@ -25,6 +25,7 @@ constexpr OutputFormatName kOutputFormats[] = {
     {"srt", ".srt", OutputFormat::kSubRip},
     {"vtt", ".vtt", OutputFormat::kWebVtt},
     {"labels", ".labels.txt", OutputFormat::kLabelTrack},
+    {"html", ".html", OutputFormat::kHtml},
 };
 constexpr std::size_t kOutputFormatCount = std::size(kOutputFormats);
 

@@ -12,6 +12,8 @@
 #include "karaoke/screen_generator.h"
 #include "sami/document_frame.h"
 #include "sami/sami_writer.h"
+#include "studio/studio_page.h"
+#include "studio/studio_song.h"
 #include "textio/checked_write.h"
 #include "textio/program_stop.h"
 
@@ -43,6 +45,7 @@ class OutputSet : public ScreenSink {
   }
 
   void Start(const ColourTable& table) override {
+    table_ = table;
     if (sami_) sami_->Start(table);
     for (TimedTextWriter* writer : textWriters_) writer->Start(table);
   }
@@ -84,6 +87,8 @@ class OutputSet : public ScreenSink {
     }
   }
 
+  const ColourTable& table() const { return table_; }
+
   void Finish() {
     if (sami_) sami_->Finish();
     for (TimedTextWriter* writer : textWriters_) writer->Finish();
@@ -123,6 +128,7 @@ class OutputSet : public ScreenSink {
 
   const BoundedString<255>& baseName_;
   const TextEncoding encoding_;
+  ColourTable table_ = nullptr;
   RecordedRow upper_;
   RecordedRow lower_;
   MarkupNotices notices_;
@@ -146,8 +152,16 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   KaraokeOptions options;
   options.clearAfter = outputs.choice.clearAfter;
   options.timingFile = timingFile;
+  std::int32_t leadIn = 0;
+  std::int32_t pauseThreshold = 0;
+  options.leadInOut = &leadIn;
+  options.pauseThresholdOut = &pauseThreshold;
   GenerateScreens(caption, firstEntry, options, set);
   set.Finish();
+  if (outputs.choice.Has(OutputFormat::kHtml)) {
+    WriteStudioPage(outputs.Of(OutputFormat::kHtml), caption, firstEntry, set.table(),
+                    leadIn, pauseThreshold, outputs.choice.clearAfter, baseName);
+  }
   // The outputs' last bytes reach the file system before the console says
   // the files are made: a full disk met there is the error report, never a
   // success. (The label track is written later, and passed on by its
@@ -160,6 +174,25 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   // The end of the last progress line.
   WriteLineChecked(ConsoleOut, {});
   set.ShowNotices(outputs.choice);
+}
+
+void WriteStudioPage(TextFile& output, CaptionText& caption, FrameTable firstEntry,
+                     const ColourTable& table, std::int32_t leadIn,
+                     std::int32_t pauseThreshold, std::optional<std::int32_t> clearAfter,
+                     const BoundedString<255>& baseName) {
+  StudioSource source;
+  source.name = baseName.view();
+  source.caption = &caption;
+  source.colours = table;
+  source.leadIn = leadIn;
+  source.pauseThreshold = pauseThreshold;
+  source.clearAfter = clearAfter;
+  source.rate = CaptionRate(caption);
+  for (FrameTable node = firstEntry; !ListIsEmpty(node); node = node->next) {
+    source.entries.emplace_back(node->item->start, node->item->finish);
+  }
+  const std::string page = StudioPage(MakeStudioSong(source), StudioPageTemplate(), StudioCore());
+  WriteChecked(output, {std::string_view(page)});
 }
 
 void CommitOutputs(OutputFiles& outputs) {

@@ -2,8 +2,11 @@
 #define VORNA_OUTPUTS_H_
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include "caption/caption_text.h"
+#include "colour/colour_table.h"
 #include "output_format.h"
 #include "textio/bounded_string.h"
 #include "textio/text_file.h"
@@ -26,6 +29,14 @@ struct OutputFiles {
 void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
                   const BoundedString<255>& baseName, std::string_view timingFile,
                   OutputFiles& outputs);
+
+// Writes the studio page of the song into output: its caption lines, the
+// colours and settings, and the times of firstEntry (none for a song
+// without timing). REQUIRES: the caption lines' beginning was set.
+void WriteStudioPage(TextFile& output, CaptionText& caption, FrameTable firstEntry,
+                     const ColourTable& table, std::int32_t leadIn,
+                     std::int32_t pauseThreshold, std::optional<std::int32_t> clearAfter,
+                     const BoundedString<255>& baseName);
 
 // Puts every chosen output in place of the file at its path in one step
 // (CommitFiles), then shows the console's line for each file made.

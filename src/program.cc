@@ -13,6 +13,7 @@
 #include "timing/label_check.h"
 #include "timing/label_track.h"
 #include "timing/label_writer.h"
+#include "studio/studio_song.h"
 #include "version.h"
 
 namespace {
@@ -53,15 +54,39 @@ void StopIfOutputIsAnInput(const CaptionText& caption, const TextFile& frameFile
   }
 }
 
+bool SourceExists(const BoundedString<kMaxPathLength>& path) {
+  TextFile probe;
+  const bool exists = OpenSource(probe, path) != kErrorFileNotFound;
+  CloseFile(probe);
+  TakeIoError();
+  return exists;
+}
+
 // Opens the timing: the one given, or the frame list, or, when it does not
 // exist, the label track of the same name. A timing that does not exist is
 // the handled stop, named by its path.
 TimingSource OpenTiming(TextFile& frameFile, const BoundedString<255>& baseName,
-                        std::optional<TimingSource> givenTiming) {
+                        std::optional<TimingSource> givenTiming, bool pageChosen) {
+  TimingSource found = TimingSource::kNone;
   for (const TimingSourceName& entry : kTimingSources) {
     if (givenTiming && entry.source != *givenTiming) continue;
     const BoundedString<kMaxPathLength> path = SourcePath("entree/", baseName, entry.extension);
-    if (OpenSource(frameFile, path) != kErrorFileNotFound) return entry.source;
+    if (found == TimingSource::kNone) {
+      if (OpenSource(frameFile, path) != kErrorFileNotFound) found = entry.source;
+    } else if (pageChosen && !givenTiming && SourceExists(path)) {
+      // Only a run that writes the page says which timing it took: the
+      // page's export is a label track beside a frame list.
+      WriteLineChecked(ConsoleOut, {"  ** Temps lus dans \"", frameFile.path.view(),
+                                    "\" ; \"", path.view(), "\" existe aussi (--timing ",
+                                    entry.name, " pour le lire)"});
+    }
+  }
+  if (found != TimingSource::kNone) return found;
+  if (pageChosen && !givenTiming) {
+    WriteLineChecked(ConsoleOut, {"  ** Pas encore de temps pour \"", baseName.view(),
+                                  "\" : la page \"html\" est ecrite seule, sans minutage, "
+                                  "pour minuter la chanson"});
+    return TimingSource::kNone;
   }
   StopContext context;
   const TimingSource missing = givenTiming.value_or(TimingSource::kFrameList);
@@ -94,11 +119,33 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ShowLabelTextNotices(labels, run.caption, run.frameFile.path.view());
 }
 
+// A song without timing: its studio page alone, to time it from scratch.
+void WriteUntimedPage(RunState& run) {
+  ColourTable table = nullptr;
+  std::int16_t leadIn = 0;
+  std::int16_t pauseThreshold = 0;
+  LoadColourTable(table, leadIn, pauseThreshold);
+  if (CaptionRate(run.caption) > 0) {
+    BeginCaptionLinesAfterFirstToken(run.caption);
+  } else {
+    BeginCaptionLinesAtStart(run.caption);
+  }
+  WriteStudioPage(run.outputs.Of(OutputFormat::kHtml), run.caption, nullptr, table, leadIn,
+                  pauseThreshold, run.outputs.choice.clearAfter, run.baseName);
+  FlushFile(run.outputs.Of(OutputFormat::kHtml));
+  CheckIo();
+  CommitOutputs(run.outputs);
+}
+
 void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
   ShowBanner();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName, options.timing);
+  if (run.timing == TimingSource::kNone) {
+    WriteUntimedPage(run);
+    return;
+  }
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
     CopyTemplate(run.outputs.Of(OutputFormat::kSami));
   }
@@ -194,7 +241,9 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("Fichier inexistant");
     ExplainMissingCaptionText(captionPath.view());
   }
-  const TimingSource timing = OpenTiming(frameFile, baseName, givenTiming);
+  const TimingSource timing =
+      OpenTiming(frameFile, baseName, givenTiming, outputs.choice.Has(OutputFormat::kHtml));
+  if (timing == TimingSource::kNone) outputs.choice.formats = {OutputFormat::kHtml};
   for (OutputFormat format : outputs.choice.formats) {
     TextFile& output = outputs.Of(format);
     AssignPath(output, SourcePath("sortie/", baseName, EntryOf(format).extension).view());

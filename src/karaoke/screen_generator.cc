@@ -349,6 +349,8 @@ void GenerateScreens(CaptionText& caption, FrameTable firstEntry,
                      const KaraokeOptions& options, ScreenSink& sink) {
   ScreenGenerator g(sink, caption);
   LoadColours(g);
+  if (options.leadInOut != nullptr) *options.leadInOut = g.leadIn;
+  if (options.pauseThresholdOut != nullptr) *options.pauseThresholdOut = g.pauseThreshold;
   // The notices come first: a cut line may explain a frame table that does
   // not fit.
   const CaptionTally& tally = TallyCaptionText(caption);

@@ -16,6 +16,9 @@ struct KaraokeOptions {
   // The label track the syllable times come from, as the stop of a frame
   // table that does not fit names it; empty for the frame list.
   std::string_view timingFile;
+  // When given, receives color.ini's two settings once they are read.
+  std::int32_t* leadInOut = nullptr;
+  std::int32_t* pauseThresholdOut = nullptr;
 };
 
 // Loads the colour table (with its console report), checks that the frame

@@ -1,10 +1,12 @@
 #include "studio/studio_song.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "caption/syllable_text.h"
 #include "studio/song_image.h"
 #include "textio/text_bytes.h"
+#include "timing/rate_text.h"
 
 namespace {
 
@@ -33,6 +35,17 @@ bool DropClosingPart(std::string_view& text, std::string_view marker) {
 std::string ColourText(const ColourValue& value) { return std::string(value.view()); }
 
 }  // namespace
+
+double CaptionRate(CaptionText& caption) {
+  const BoundedString<kRateTokenBytes> token = ReadFirstCaptionToken(caption);
+  Real48 value;
+  if (!IsFrameRate(token.view(), value)) return 0;
+  std::string text(token.view());
+  for (char& c : text) {
+    if (c == ',') c = '.';
+  }
+  return std::strtod(text.c_str(), nullptr);
+}
 
 bool EndsWord(std::string_view syllable, std::string_view marker) {
   while (DropClosingPart(syllable, marker)) {

@@ -28,6 +28,9 @@ struct StudioSource {
 // track writes them), the timing, and the image the page's core reads.
 StudioSong MakeStudioSong(const StudioSource& source);
 
+// The frame rate the caption text's first token gives, 0 for none.
+double CaptionRate(CaptionText& caption);
+
 // Whether the bytes of a syllable, from its '&' to the next '&' or the
 // line's end, end with a blank once colour switches and mark-up tags at
 // their end are set aside: the syllable ends a word.

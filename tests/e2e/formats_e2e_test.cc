@@ -172,9 +172,9 @@ TEST_F(FormatsTest, BadValuesAreRefused) {
     std::string error;
   };
   const BadCase cases[] = {
-      {{"--format", "xyz"}, "unknown format 'xyz': smi, ass, srt, vtt, labels or all"},
-      {{"-f", "smi,SRT"}, "unknown format 'SRT': smi, ass, srt, vtt, labels or all"},
-      {{"--format="}, "empty format list: give one of smi, ass, srt, vtt, labels or all"},
+      {{"--format", "xyz"}, "unknown format 'xyz': smi, ass, srt, vtt, labels, html or all"},
+      {{"-f", "smi,SRT"}, "unknown format 'SRT': smi, ass, srt, vtt, labels, html or all"},
+      {{"--format="}, "empty format list: give one of smi, ass, srt, vtt, labels, html or all"},
       {{"--format", "smi,"}, "empty name in the format list 'smi,'"},
       {{"--format"}, "option '--format' needs a value"},
       {{"--clear-after", "-1"},

@@ -45,8 +45,8 @@ def test():
                 browser.js("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
             shown = browser.js("return document.getElementById('tap-line').textContent + '|' + "
                                "[...document.querySelectorAll('.row')].map(r => r.textContent).join('|')")
-            if browser.js("return window.ran") is not None or browser.js(
-                    "return document.querySelectorAll('.row *:not(span), #tap-line *:not(span)').length"):
+            made = browser.js("return [document.scripts.length, document.querySelectorAll('img, b').length]")
+            if browser.js("return window.ran") is not None or made != [3, 0]:
                 raise ss.Failure("caption text ran or made elements: %r" % shown)
             if "\"q\" 'r'" not in shown:
                 raise ss.Failure("the quotes are not shown as text: %r" % shown)

@@ -68,13 +68,19 @@ def test():
             undone[4] = (want[4][0] + 10, want[4][1] + 10)
             if exported(browser) != undone:
                 raise ss.Failure("undo gave %s, not %s" % (exported(browser), undone))
-            browser.press("ArrowRight", modifiers=2)   # the fix again, not yet exported
+            browser.press("ArrowLeft", modifiers=2)    # the fix undone made again, not exported
+            # Work not exported: the page asks before it goes (WebDriver
+            # itself accepts that question on a reload, so it is asked here).
+            asks = "const e = new Event('beforeunload', {cancelable: true}); " \
+                   "window.dispatchEvent(e); return e.defaultPrevented;"
+            if not browser.js(asks):
+                raise ss.Failure("the page lets work not exported go without a word")
             browser.driver.refresh()
-            alert = browser.driver.switch_to.alert     # work not exported: the page asks
-            alert.accept()
             browser.wait("document.body.dataset.ready === 'true'", "the page to start again")
             if exported(browser) != want:
                 raise ss.Failure("after a reload %s, not %s" % (exported(browser), want))
+            if browser.js(asks):
+                raise ss.Failure("the page asks before it goes with every fix exported")
             browser.check_quiet("fixing")
         finally:
             browser.close()
