@@ -35,8 +35,17 @@ function SongEndMs() {
 
 function UpdateScreens() {
   if (!state.core || state.screensVersion === state.version) return;
-  const result = ComputeScreens(state.core, TimesForCore(state.entries, DurationMs()));
   state.screensVersion = state.version;
+  let result;
+  try {
+    result = ComputeScreens(state.core, TimesForCore(state.entries, DurationMs()));
+  } catch (error) {
+    // A core that stopped mid-way is made afresh; the times that stopped
+    // it are tried again only after the next change.
+    result = { screens: [], error: String(error.message || error) };
+    state.core = null;
+    StartCore().then(() => { state.screensVersion = state.version; });
+  }
   state.screens = result.screens;
   if (result.error !== state.coreError) {
     state.coreError = result.error;
@@ -76,6 +85,15 @@ function ShowScroll() {
   scroll.value = String(Math.round(Math.min(state.view.start / total, 1) * 1000));
 }
 
+async function StartCore() {
+  try {
+    state.core = await LoadCore(DecodeBase64(document.getElementById("core-wasm").textContent),
+                                DecodeBase64(state.song.core));
+  } catch (error) {
+    ShowMessage("coreError", [String(error.message || error)], true);
+  }
+}
+
 async function Start() {
   const started = performance.now();
   state.lang = LoadLanguage();
@@ -92,12 +110,7 @@ async function Start() {
   else if (!state.song.entries.length) ShowMessage("noTiming");
   const first = state.entries.find((entry) => entry);
   if (first) state.view.start = Math.max(0, first.s - 1000);
-  try {
-    state.core = await LoadCore(DecodeBase64(document.getElementById("core-wasm").textContent),
-                                DecodeBase64(state.song.core));
-  } catch (error) {
-    ShowMessage("coreError", [String(error.message || error)], true);
-  }
+  await StartCore();
   UpdateScreens();
   state.loadMs = Math.round(performance.now() - started);
   document.body.dataset.ready = "true";
