@@ -185,7 +185,12 @@ function WireButtons() {
   on("b-lang", ToggleLanguage);
   on("b-zoom-in", () => Zoom(0.5, state.view.width / 2));
   on("b-zoom-out", () => Zoom(2, state.view.width / 2));
-  document.getElementById("speed").addEventListener("change", (event) => SetSpeed(Number(event.target.value)));
+  // The speed list and the scroll bar give the keys back once used.
+  document.getElementById("speed").addEventListener("change", (event) => {
+    SetSpeed(Number(event.target.value));
+    event.target.blur();
+  });
+  document.getElementById("scroll").addEventListener("change", (event) => event.target.blur());
   document.getElementById("file").addEventListener("change", (event) => {
     if (event.target.files.length) OpenMedia(event.target.files[0]);
   });

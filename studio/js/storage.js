@@ -25,11 +25,14 @@ function SaveNow() {
   }
 }
 
-// Returns whether work was found and taken.
+// Returns whether work not exported was found and taken.
 function Restore() {
   let saved;
   try { saved = JSON.parse(localStorage.getItem(StorageKey()) || "null"); } catch (error) { saved = null; }
   if (!saved || !Array.isArray(saved.entries) || saved.entries.length !== 2 * state.entries.length) return false;
+  // Work exported is the program's to give back: a page written since
+  // holds the timing the program read, and that one wins.
+  if (saved.unexported !== true) return false;
   for (let i = 0; i < state.entries.length; ++i) {
     const s = saved.entries[2 * i], f = saved.entries[2 * i + 1];
     state.entries[i] = Number.isInteger(s) && Number.isInteger(f) && s >= 0 && f >= 0 ? { s, f } : null;
