@@ -107,13 +107,18 @@ void MakeScreens(const std::int32_t* times, std::uint32_t pairs) {
   std::vector<std::int32_t> starts;
   std::uint32_t entry = 0;
   const std::string colour = song.colours.empty() ? "" : song.colours[0].singing;
-  for (const ImageLine& line : song.lines) {
+  std::vector<std::string> lines(1);
+  for (char c : song.captionText) {
+    if (c == '\n') lines.emplace_back();
+    else if (c != '\r') lines.back() += c;
+  }
+  for (const std::string& line : lines) {
     RunRow row;
-    for (char c : line.text) {
+    for (char c : line) {
       if (c != '&') row.text += c;
     }
     row.runs.push_back({0, ColourValue(colour)});
-    for (char c : line.text) {
+    for (char c : line) {
       if (c == '&' && entry < pairs) {
         starts.push_back(times[2 * entry++]);
         rows.push_back(row);

@@ -66,11 +66,7 @@ std::string WriteSongImage(const SongImage& image) {
       PutText(out, *text);
     }
   }
-  PutUint32(out, static_cast<std::uint32_t>(image.lines.size()));
-  for (const ImageLine& line : image.lines) {
-    out += static_cast<char>(line.introBefore ? 1 : 0);
-    PutText(out, line.text);
-  }
+  PutText(out, image.captionText);
   return out;
 }
 
@@ -82,8 +78,8 @@ bool ReadSongImage(std::string_view bytes, SongImage& image) {
   image.pauseThreshold = static_cast<std::int32_t>(in.Uint32());
   if (in.Flag()) image.clearAfter = static_cast<std::int32_t>(in.Uint32());
   image.utf8 = in.Flag();
-  // Every colour takes at least 16 bytes and every line 5: a count beyond
-  // what the bytes can hold is refused before anything is reserved.
+  // Every colour takes at least 16 bytes: a count beyond what the bytes can
+  // hold is refused before anything is reserved.
   const std::uint32_t colourCount = in.Uint32();
   if (!in.good || colourCount > (bytes.size() - in.at) / 16) return false;
   image.colours.resize(colourCount);
@@ -92,12 +88,6 @@ bool ReadSongImage(std::string_view bytes, SongImage& image) {
       *text = in.Text();
     }
   }
-  const std::uint32_t lineCount = in.Uint32();
-  if (!in.good || lineCount > (bytes.size() - in.at) / 5) return false;
-  image.lines.resize(lineCount);
-  for (ImageLine& line : image.lines) {
-    line.introBefore = in.Flag();
-    line.text = in.Text();
-  }
+  image.captionText = in.Text();
   return in.good && in.at == bytes.size();
 }

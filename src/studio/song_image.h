@@ -9,9 +9,8 @@
 // Layout, integers little-endian: "VKS1"; leadIn, pauseThreshold (int32);
 // a byte 1 and clearAfter (int32), or a byte 0; a byte 1 for a UTF-8
 // caption text, 0 for Windows-1252; the colour count (uint32), then each
-// colour's name, unsung, singing and sung values; the caption line count
-// (uint32), then each line's intro flag (a byte) and text. A text is its
-// length (uint32) then its bytes.
+// colour's name, unsung, singing and sung values; the caption text. A text
+// is its length (uint32) then its bytes.
 
 #include <cstdint>
 #include <optional>
@@ -26,11 +25,6 @@ struct ImageColour {
   std::string sung;
 };
 
-struct ImageLine {
-  std::string text;  // the caption line's bytes, marks included
-  bool introBefore = false;
-};
-
 struct SongImage {
   std::int32_t leadIn = 0;
   std::int32_t pauseThreshold = 0;
@@ -39,7 +33,10 @@ struct SongImage {
   // In the colour table's order of search: a name defined twice is found
   // with its first entry here.
   std::vector<ImageColour> colours;
-  std::vector<ImageLine> lines;
+  // The caption text's bytes from where its caption lines begin (after the
+  // rate's line when the text gives one): the core cuts them into caption
+  // lines as the program does.
+  std::string captionText;
 };
 
 std::string WriteSongImage(const SongImage& image);

@@ -31,7 +31,7 @@ SongImage SampleImage() {
   image.clearAfter = 1500;
   image.utf8 = false;
   image.colours = {{"c1", "FFFFFF", "FFFF00", "00C0FF"}, {"", "", "", ""}};
-  image.lines = {{"&Fr\xe8&re", true}, {"", false}, {std::string("a\0b|", 4), false}};
+  image.captionText = std::string("<intro>\r\n&Fr\xe8&re|\0b\r\n", 21);
   return image;
 }
 
@@ -48,11 +48,7 @@ TEST(SongImageTest, ReadsBackWhatItWrote) {
       EXPECT_EQ(read.colours[i].name, image.colours[i].name);
       EXPECT_EQ(read.colours[i].sung, image.colours[i].sung);
     }
-    ASSERT_EQ(read.lines.size(), image.lines.size());
-    for (std::size_t i = 0; i < image.lines.size(); ++i) {
-      EXPECT_EQ(read.lines[i].text, image.lines[i].text);
-      EXPECT_EQ(read.lines[i].introBefore, image.lines[i].introBefore);
-    }
+    EXPECT_EQ(read.captionText, image.captionText);
   }
 }
 
@@ -68,6 +64,9 @@ TEST(SongImageTest, RefusesEveryCutAndEveryOverlongCount) {
   EXPECT_FALSE(ReadSongImage(bytes + "x", read));
   std::string huge = WriteSongImage(SongImage{});
   huge.replace(huge.size() - 8, 4, "\xff\xff\xff\x7f");  // the colour count
+  EXPECT_FALSE(ReadSongImage(huge, read));
+  huge = WriteSongImage(SongImage{});
+  huge.replace(huge.size() - 4, 4, "\x01\x00\x00\x00");  // a text longer than the bytes
   EXPECT_FALSE(ReadSongImage(huge, read));
 }
 
