@@ -188,6 +188,21 @@ void WriteStudioPage(TextFile& output, CaptionText& caption, FrameTable firstEnt
   source.pauseThreshold = pauseThreshold;
   source.clearAfter = clearAfter;
   source.rate = CaptionRate(caption);
+  // The intro file, when it exists, as the other formats read it.
+  TextFile introFile;
+  AssignPath(introFile, IntroPath(baseName).view());
+  OpenRead(introFile);
+  if (unsigned code = TakeIoError(); code == 0) {
+    StopOnUtf16(introFile);
+    std::string bytes;
+    ReadAllData(introFile, bytes);
+    CheckIo();
+    CloseFile(introFile);
+    CheckIo();
+    source.intro = std::move(bytes);
+  } else if (code != kErrorFileNotFound) {
+    ErrorStop(code);
+  }
   for (FrameTable node = firstEntry; !ListIsEmpty(node); node = node->next) {
     source.entries.emplace_back(node->item->start, node->item->finish);
   }

@@ -67,6 +67,8 @@ std::string WriteSongImage(const SongImage& image) {
     }
   }
   PutText(out, image.captionText);
+  out += static_cast<char>(image.intro ? 1 : 0);
+  if (image.intro) PutText(out, *image.intro);
   return out;
 }
 
@@ -89,5 +91,6 @@ bool ReadSongImage(std::string_view bytes, SongImage& image) {
     }
   }
   image.captionText = in.Text();
+  if (in.Flag()) image.intro = in.Text();
   return in.good && in.at == bytes.size();
 }

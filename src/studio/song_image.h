@@ -9,8 +9,9 @@
 // Layout, integers little-endian: "VKS1"; leadIn, pauseThreshold (int32);
 // a byte 1 and clearAfter (int32), or a byte 0; a byte 1 for a UTF-8
 // caption text, 0 for Windows-1252; the colour count (uint32), then each
-// colour's name, unsung, singing and sung values; the caption text. A text
-// is its length (uint32) then its bytes.
+// colour's name, unsung, singing and sung values; the caption text; a byte
+// 1 and the intro file, or a byte 0. A text is its length (uint32) then its
+// bytes.
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,8 @@ struct SongImage {
   // rate's line when the text gives one): the core cuts them into caption
   // lines as the program does.
   std::string captionText;
+  // The intro file's bytes, whose blocks are screens at the intro points.
+  std::optional<std::string> intro;
 };
 
 std::string WriteSongImage(const SongImage& image);

@@ -71,6 +71,7 @@ StudioSong MakeStudioSong(const StudioSource& source) {
   image.pauseThreshold = source.pauseThreshold;
   image.clearAfter = source.clearAfter;
   image.utf8 = caption.colourMarker == kColourMarkerUtf8;
+  image.intro = source.intro;
   for (const ColourEntry* entry = source.colours; entry != nullptr; entry = entry->next) {
     image.colours.push_back({std::string(entry->name.view()), ColourText(entry->unsung),
                              ColourText(entry->singing), ColourText(entry->sung)});

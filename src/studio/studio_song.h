@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ struct StudioSource {
   std::int32_t pauseThreshold = 0;
   std::optional<std::int32_t> clearAfter;
   double rate = 0;  // frames a second, 0 when unknown
+  // The intro file's bytes, when it exists.
+  std::optional<std::string> intro;
   // The timing, milliseconds in table order; empty for a song without one.
   std::vector<std::pair<std::int32_t, std::int32_t>> entries;
 };

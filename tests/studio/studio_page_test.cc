@@ -32,6 +32,7 @@ SongImage SampleImage() {
   image.utf8 = false;
   image.colours = {{"c1", "FFFFFF", "FFFF00", "00C0FF"}, {"", "", "", ""}};
   image.captionText = std::string("<intro>\r\n&Fr\xe8&re|\0b\r\n", 21);
+  image.intro = "<SYNC Start=0><P>x";
   return image;
 }
 
@@ -49,6 +50,7 @@ TEST(SongImageTest, ReadsBackWhatItWrote) {
       EXPECT_EQ(read.colours[i].sung, image.colours[i].sung);
     }
     EXPECT_EQ(read.captionText, image.captionText);
+    EXPECT_EQ(read.intro, image.intro);
   }
 }
 
@@ -63,10 +65,10 @@ TEST(SongImageTest, RefusesEveryCutAndEveryOverlongCount) {
   }
   EXPECT_FALSE(ReadSongImage(bytes + "x", read));
   std::string huge = WriteSongImage(SongImage{});
-  huge.replace(huge.size() - 8, 4, "\xff\xff\xff\x7f");  // the colour count
+  huge.replace(huge.size() - 9, 4, "\xff\xff\xff\x7f");  // the colour count
   EXPECT_FALSE(ReadSongImage(huge, read));
   huge = WriteSongImage(SongImage{});
-  huge.replace(huge.size() - 4, 4, "\x01\x00\x00\x00");  // a text longer than the bytes
+  huge.replace(huge.size() - 5, 4, "\x01\x00\x00\x00");  // a text longer than the bytes
   EXPECT_FALSE(ReadSongImage(huge, read));
 }
 

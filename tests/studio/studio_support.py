@@ -250,9 +250,10 @@ def write_page(program, work, name, formats="html", extra=(), expect_code=0):
 
 def page_screens(browser):
     """The page's screens, as the core made them: [(time, kind, rows)], a
-    row a list of (text, "#RRGGBB") pieces, empty for an empty row."""
+    row a list of (text, "#RRGGBB") pieces, empty for an empty row; a piece
+    without a colour of its own is drawn white."""
     screens = browser.js("""return window.studio.state.screens.map(s => [s.time, s.kind,
-        s.rows.map(r => (r || []).map(p => [p.text, '#' + p.colour.toUpperCase()]))]);""")
+        s.rows.map(r => (r || []).map(p => [p.text, '#' + (p.colour || 'FFFFFF').toUpperCase()]))]);""")
     return [(t, kind, [[tuple(p) for p in row] for row in rows]) for t, kind, rows in screens]
 
 
