@@ -3,7 +3,7 @@
 const kWords = {
   fr: {
     title: "Studio karaoke", open: "Ouvrir un média", play: "Lecture / pause", speed: "Vitesse",
-    undo: "Annuler", export: "Exporter", help: "Aide", close: "Fermer", zoomIn: "Zoom +", zoomOut: "Zoom −",
+    tap: "Taper (tenir)", undo: "Annuler", export: "Exporter", help: "Aide", close: "Fermer", zoomIn: "Zoom +", zoomOut: "Zoom −",
     drop: "Choisissez ou déposez ici votre vidéo ou votre audio (le fichier reste sur votre ordinateur).",
     helpTitle: "Touches",
     helpMouse: "Souris : un clic sur la bande va à ce moment ; un clic sur une case la choisit ; " +
@@ -16,7 +16,7 @@ const kWords = {
     keyPart: "ce que l'on déplace : la case, son début, sa fin", keySpeed: "vitesse 1× / 0,75× / 0,5×",
     keyUndo: "annuler la dernière frappe ou correction", keyZoom: "zoomer / dézoomer",
     keyOpen: "ouvrir un média", keyExport: "exporter NOM.labels.txt", keyHelp: "cette aide",
-    keyLang: "English", partBox: "case", partStart: "début", partEnd: "fin", nudgeWhat: "Ctrl+←/→ déplace : ",
+    keyLang: "English", partBox: "case", partStart: "début", partEnd: "fin", nudgeWhat: "Ctrl+←/→ : ",
     syllable: "syllabe", of: "sur", untimed: "sans temps", lineEnd: "⏎ fin de ligne",
     noMedia: "Aucun média : choisissez un fichier pour entendre la chanson.",
     loading: "Lecture du fichier…",
@@ -32,7 +32,7 @@ const kWords = {
   },
   en: {
     title: "Karaoke studio", open: "Open media", play: "Play / pause", speed: "Speed",
-    undo: "Undo", export: "Export", help: "Help", close: "Close", zoomIn: "Zoom +", zoomOut: "Zoom −",
+    tap: "Tap (hold)", undo: "Undo", export: "Export", help: "Help", close: "Close", zoomIn: "Zoom +", zoomOut: "Zoom −",
     drop: "Pick or drop your video or audio here (the file stays on your computer).",
     helpTitle: "Keys",
     helpMouse: "Mouse: a click on the strip seeks there; a click on a box selects it; " +
@@ -45,7 +45,7 @@ const kWords = {
     keyPart: "what moves: the box, its start, its end", keySpeed: "speed 1× / 0.75× / 0.5×",
     keyUndo: "undo the last tap or fix", keyZoom: "zoom in / out",
     keyOpen: "open media", keyExport: "export NAME.labels.txt", keyHelp: "this help",
-    keyLang: "Français", partBox: "box", partStart: "start", partEnd: "end", nudgeWhat: "Ctrl+←/→ moves: ",
+    keyLang: "Français", partBox: "box", partStart: "start", partEnd: "end", nudgeWhat: "Ctrl+←/→: ",
     syllable: "syllable", of: "of", untimed: "untimed", lineEnd: "⏎ end of line",
     noMedia: "No media: pick a file to hear the song.",
     loading: "Reading the file…",
@@ -82,7 +82,7 @@ function ApplyLanguage() {
     element.textContent = Word(element.dataset.i18n);
   }
   for (const element of document.querySelectorAll("[data-key]")) {
-    const label = element.dataset.i18n ? Word(element.dataset.i18n) : element.textContent;
+    const label = Word(element.dataset.i18n || element.dataset.tip || "keyLang");
     element.title = label + " (" + element.dataset.key + ")";
   }
   document.getElementById("b-lang").textContent = Word("keyLang");

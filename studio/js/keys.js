@@ -30,9 +30,7 @@ function KeyDown(event) {
   const ctrl = event.ctrlKey || event.metaKey;
   let done = true;
   if (key === kTapKey && !ctrl) {
-    if (!event.repeat) {
-      if (!state.mediaUrl) ShowMessage("noMedia", [], true); else TapDown(Now());
-    }
+    if (!event.repeat) TapKeyDown();
   } else if (key === " ") {
     TogglePlay();
   } else if (key === "ArrowLeft" || key === "ArrowRight") {
@@ -46,8 +44,7 @@ function KeyDown(event) {
     const entry = state.entries[state.selected];
     if (entry) Seek(entry.s);
   } else if (key === "e" && !ctrl) {
-    const parts = ["box", "start", "end"];
-    state.nudgePart = parts[(parts.indexOf(state.nudgePart) + 1) % parts.length];
+    CyclePart();
   } else if (key === "s" && ctrl) {
     Export();
   } else if (key === "s") {
@@ -78,6 +75,15 @@ function KeyDown(event) {
 
 function KeyUp(event) {
   if (event.key.toLowerCase() === kTapKey) TapUp(Now());
+}
+
+function CyclePart() {
+  const parts = ["box", "start", "end"];
+  state.nudgePart = parts[(parts.indexOf(state.nudgePart) + 1) % parts.length];
+}
+
+function TapKeyDown() {
+  if (!state.mediaUrl) ShowMessage("noMedia", [], true); else TapDown(Now());
 }
 
 function ToggleHelp() {
@@ -179,6 +185,12 @@ function WireButtons() {
   on("b-open", () => document.getElementById("file").click());
   on("b-play", TogglePlay);
   on("b-undo", Undo);
+  on("nudge-part", CyclePart);
+  // The tap button is held as the key is: pressed at the start, let go at the end.
+  const tap = document.getElementById("b-tap");
+  tap.addEventListener("pointerdown", (event) => { tap.setPointerCapture(event.pointerId); TapKeyDown(); });
+  tap.addEventListener("pointerup", () => TapUp(Now()));
+  tap.addEventListener("pointercancel", () => TapUp(Now()));
   on("b-export", Export);
   on("b-help", ToggleHelp);
   on("b-help-close", ToggleHelp);
