@@ -29,6 +29,7 @@ const kWords = {
     coreError: "Le cœur karaoké refuse ce minutage : %s",
     storageFull: "Le stockage du navigateur est plein : exportez votre travail.",
     fps: "i/s",
+    kinds: ["ligne montrée", "syllabe chantée", "pause", "vide", "intro"],
   },
   en: {
     title: "Karaoke studio", open: "Open media", play: "Play / pause", speed: "Speed",
@@ -58,6 +59,7 @@ const kWords = {
     coreError: "The karaoke core refuses this timing: %s",
     storageFull: "The browser's storage is full: export your work.",
     fps: "fps",
+    kinds: ["line shown", "syllable sung", "pause", "empty", "intro"],
   },
 };
 
@@ -93,6 +95,13 @@ function ApplyLanguage() {
     row.insertCell().textContent = keys;
     row.insertCell().textContent = Word(word);
   }
+  const legend = document.getElementById("legend");
+  legend.replaceChildren();
+  kWords[state.lang].kinds.forEach((name, kind) => {
+    const swatch = document.createElement("i");
+    swatch.style.background = kKindColours[kind];
+    legend.append(swatch, document.createTextNode(name));
+  });
   ShowMessage(state.message.key, state.message.args, state.message.error);
 }
 
