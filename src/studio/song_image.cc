@@ -32,12 +32,13 @@ struct Reader {
     at += 4;
     return value;
   }
+  // A flag is the byte 0 or 1, nothing else: one image, one form.
   bool Flag() {
-    if (at >= bytes.size()) {
+    if (at >= bytes.size() || static_cast<unsigned char>(bytes[at]) > 1) {
       good = false;
       return false;
     }
-    return bytes[at++] != 0;
+    return bytes[at++] == 1;
   }
   std::string Text() {
     const std::uint32_t length = Uint32();

@@ -64,6 +64,9 @@ TEST(SongImageTest, RefusesEveryCutAndEveryOverlongCount) {
     EXPECT_FALSE(ReadSongImage(bytes.substr(0, length), read)) << length;
   }
   EXPECT_FALSE(ReadSongImage(bytes + "x", read));
+  std::string flag = WriteSongImage(SongImage{});
+  flag[12] = '\2';  // the clear-after flag
+  EXPECT_FALSE(ReadSongImage(flag, read));
   std::string huge = WriteSongImage(SongImage{});
   huge.replace(huge.size() - 9, 4, "\xff\xff\xff\x7f");  // the colour count
   EXPECT_FALSE(ReadSongImage(huge, read));
