@@ -100,6 +100,7 @@ async function Start() {
   state.song = ReadSong();
   state.entries = MakeEntries(state.song);
   document.getElementById("song-name").textContent = state.song.name;
+  document.title = state.song.name + " — " + document.title;
   ApplyLanguage();
   const restored = Restore();
   WireMedia();

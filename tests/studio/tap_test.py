@@ -24,8 +24,10 @@ ONE_FRAME_MS = 40
 
 
 def tap(browser, clicks):
-    clock = ss.media_clock(browser)
     for start in clicks:
+        # The clock read again before every tap: a media that stalls on a
+        # busy machine moves no tap off its click.
+        clock = ss.media_clock(browser)
         ss.at_media_time(clock, start)
         browser.key("k", "keyDown")
         ss.at_media_time(clock, start + HOLD_MS)
