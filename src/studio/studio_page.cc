@@ -107,9 +107,8 @@ std::string StudioSongJson(const StudioSong& song) {
 
 std::string StudioPage(const StudioSong& song, std::string_view pageTemplate,
                        std::string_view core) {
+  // Base64 holds no '@': neither text put in can make a mark of its own.
   std::string page(pageTemplate);
-  // The core first: the song's base64 cannot hold the core's mark, but a
-  // template's order of marks is no promise.
   ReplaceOnce(page, kCoreMark, Base64(core));
   ReplaceOnce(page, kSongMark, Base64(StudioSongJson(song)));
   return page;
