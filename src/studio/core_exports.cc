@@ -107,12 +107,8 @@ void MakeScreens(const std::int32_t* times, std::uint32_t pairs) {
   std::vector<std::int32_t> starts;
   std::uint32_t entry = 0;
   const std::string colour = song.colours.empty() ? "" : song.colours[0].singing;
-  std::vector<std::string> lines(1);
-  for (char c : song.captionText) {
-    if (c == '\n') lines.emplace_back();
-    else if (c != '\r') lines.back() += c;
-  }
-  for (const std::string& line : lines) {
+  for (const ImageLine& image : song.lines) {
+    const std::string& line = image.text;
     RunRow row;
     for (char c : line) {
       if (c != '&') row.text += c;

@@ -10,6 +10,12 @@ void PutUint32(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
+void PutUint16(std::string& out, std::int16_t value) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  out += static_cast<char>(bits & 0xFF);
+  out += static_cast<char>(bits >> 8);
+}
+
 void PutText(std::string& out, std::string_view text) {
   PutUint32(out, static_cast<std::uint32_t>(text.size()));
   out += text;
@@ -31,6 +37,16 @@ struct Reader {
     }
     at += 4;
     return value;
+  }
+  std::int16_t Int16() {
+    if (bytes.size() - at < 2) {
+      good = false;
+      return 0;
+    }
+    const auto low = static_cast<unsigned char>(bytes[at]);
+    const auto high = static_cast<unsigned char>(bytes[at + 1]);
+    at += 2;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
   }
   // A flag is the byte 0 or 1, nothing else: one image, one form.
   bool Flag() {
@@ -67,7 +83,13 @@ std::string WriteSongImage(const SongImage& image) {
       PutText(out, *text);
     }
   }
-  PutText(out, image.captionText);
+  PutUint32(out, static_cast<std::uint32_t>(image.lines.size()));
+  for (const ImageLine& line : image.lines) {
+    out += static_cast<char>(line.introBefore ? 1 : 0);
+    PutUint16(out, line.charCount);
+    PutUint16(out, line.markCount);
+    PutText(out, line.text);
+  }
   out += static_cast<char>(image.intro ? 1 : 0);
   if (image.intro) PutText(out, *image.intro);
   return out;
@@ -91,7 +113,16 @@ bool ReadSongImage(std::string_view bytes, SongImage& image) {
       *text = in.Text();
     }
   }
-  image.captionText = in.Text();
+  // Every line takes at least 9 bytes.
+  const std::uint32_t lineCount = in.Uint32();
+  if (!in.good || lineCount > (bytes.size() - in.at) / 9) return false;
+  image.lines.resize(lineCount);
+  for (ImageLine& line : image.lines) {
+    line.introBefore = in.Flag();
+    line.charCount = in.Int16();
+    line.markCount = in.Int16();
+    line.text = in.Text();
+  }
   if (in.Flag()) image.intro = in.Text();
   return in.good && in.at == bytes.size();
 }

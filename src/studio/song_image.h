@@ -9,9 +9,10 @@
 // Layout, integers little-endian: "VKS1"; leadIn, pauseThreshold (int32);
 // a byte 1 and clearAfter (int32), or a byte 0; a byte 1 for a UTF-8
 // caption text, 0 for Windows-1252; the colour count (uint32), then each
-// colour's name, unsung, singing and sung values; the caption text; a byte
-// 1 and the intro file, or a byte 0. A text is its length (uint32) then its
-// bytes.
+// colour's name, unsung, singing and sung values; the caption line count
+// (uint32), then each line's intro flag (a byte), character and syllable
+// mark counts (int16 each) and text; a byte 1 and the intro file, or a byte
+// 0. A text is its length (uint32) then its bytes.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,13 @@ struct ImageColour {
   std::string sung;
 };
 
+struct ImageLine {
+  std::string text;  // the caption line's bytes, marks included
+  std::int16_t charCount = 0;
+  std::int16_t markCount = 0;
+  bool introBefore = false;
+};
+
 struct SongImage {
   std::int32_t leadIn = 0;
   std::int32_t pauseThreshold = 0;
@@ -34,10 +42,8 @@ struct SongImage {
   // In the colour table's order of search: a name defined twice is found
   // with its first entry here.
   std::vector<ImageColour> colours;
-  // The caption text's bytes from where its caption lines begin (after the
-  // rate's line when the text gives one): the core cuts them into caption
-  // lines as the program does.
-  std::string captionText;
+  // The caption lines as the program cut them.
+  std::vector<ImageLine> lines;
   // The intro file's bytes, whose blocks are screens at the intro points.
   std::optional<std::string> intro;
 };

@@ -80,8 +80,9 @@ StudioSong MakeStudioSong(const StudioSource& source) {
   CaptionReader reader(caption);
   CaptionLine line;
   std::int64_t lastLineMarks = 0;
-  image.captionText = caption.data.substr(caption.linesBegin);
   while (ReadCaptionLine(reader, line)) {
+    image.lines.push_back({std::string(line.text), line.charCount, line.markCount,
+                           line.introBefore});
     StudioLine studioLine;
     studioLine.firstSyllable = static_cast<std::int64_t>(song.syllables.size());
     std::vector<std::string> texts = SyllableTexts(line.text, caption.colourMarker);

@@ -31,7 +31,8 @@ SongImage SampleImage() {
   image.clearAfter = 1500;
   image.utf8 = false;
   image.colours = {{"c1", "FFFFFF", "FFFF00", "00C0FF"}, {"", "", "", ""}};
-  image.captionText = std::string("<intro>\r\n&Fr\xe8&re|\0b\r\n", 21);
+  image.lines = {{"&Fr\xe8&re", 7, 2, true}, {"", 0, 0, false},
+                 {std::string("a\0b", 3), -3, 0, false}};
   image.intro = "<SYNC Start=0><P>x";
   return image;
 }
@@ -49,7 +50,13 @@ TEST(SongImageTest, ReadsBackWhatItWrote) {
       EXPECT_EQ(read.colours[i].name, image.colours[i].name);
       EXPECT_EQ(read.colours[i].sung, image.colours[i].sung);
     }
-    EXPECT_EQ(read.captionText, image.captionText);
+    ASSERT_EQ(read.lines.size(), image.lines.size());
+    for (std::size_t i = 0; i < image.lines.size(); ++i) {
+      EXPECT_EQ(read.lines[i].text, image.lines[i].text);
+      EXPECT_EQ(read.lines[i].charCount, image.lines[i].charCount);
+      EXPECT_EQ(read.lines[i].markCount, image.lines[i].markCount);
+      EXPECT_EQ(read.lines[i].introBefore, image.lines[i].introBefore);
+    }
     EXPECT_EQ(read.intro, image.intro);
   }
 }
@@ -71,7 +78,7 @@ TEST(SongImageTest, RefusesEveryCutAndEveryOverlongCount) {
   huge.replace(huge.size() - 9, 4, "\xff\xff\xff\x7f");  // the colour count
   EXPECT_FALSE(ReadSongImage(huge, read));
   huge = WriteSongImage(SongImage{});
-  huge.replace(huge.size() - 5, 4, "\x01\x00\x00\x00");  // a text longer than the bytes
+  huge.replace(huge.size() - 5, 4, "\x01\x00\x00\x00");  // a line the bytes do not hold
   EXPECT_FALSE(ReadSongImage(huge, read));
 }
 
