@@ -12,12 +12,13 @@
 #include <new>
 #include <string>
 
+#include "support/scoped_console.h"
+#include "support/work_folder.h"
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 #include "textio/text_file.h"
 #include "timing/frame_table.h"
 #include "timing/pointer_list.h"
-#include "support/scoped_console.h"
-#include "support/work_folder.h"
 
 namespace {
 

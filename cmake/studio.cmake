@@ -33,17 +33,25 @@ endif()
 set(studio_wasm "")
 if(VORNA_STUDIO_CORE)
   set(studio_wasm ${CMAKE_BINARY_DIR}/studio_core.wasm)
-  set(wasm_sources ${CMAKE_SOURCE_DIR}/src/studio/core_exports.cc
+  # The karaoke core (vorna_core's sources), the text formats' row and
+  # intro readers it is shown through, and the adapter the page calls.
+  set(wasm_sources ${vorna_core_sources}
+                   ${CMAKE_SOURCE_DIR}/src/studio/core_exports.cc
                    ${CMAKE_SOURCE_DIR}/src/studio/song_image.cc
                    ${CMAKE_SOURCE_DIR}/src/formats/row_text.cc
+                   ${CMAKE_SOURCE_DIR}/src/formats/intro_screens.cc
                    ${CMAKE_SOURCE_DIR}/src/textio/text_bytes.cc)
   file(GLOB wasm_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/studio/*.h
-       ${CMAKE_SOURCE_DIR}/src/formats/*.h ${CMAKE_SOURCE_DIR}/src/textio/*.h
-       ${CMAKE_SOURCE_DIR}/src/colour/*.h)
+       ${CMAKE_SOURCE_DIR}/src/karaoke/*.h ${CMAKE_SOURCE_DIR}/src/formats/*.h
+       ${CMAKE_SOURCE_DIR}/src/textio/*.h)
+  set(wasm_werror "")
+  if(VORNA_WERROR)
+    set(wasm_werror -Werror)
+  endif()
   add_custom_command(
     OUTPUT ${studio_wasm}
     COMMAND ${VORNA_WASM_CXX} --target=wasm32-wasi -std=c++20 -Os -fno-exceptions -fno-rtti
-            -Wall -Wextra -Wpedantic -Werror -I${CMAKE_SOURCE_DIR}/src
+            -Wall -Wextra -Wpedantic ${wasm_werror} -I${CMAKE_SOURCE_DIR}/src
             -mexec-model=reactor -Wl,--strip-all -Wl,--gc-sections
             -o ${studio_wasm} ${wasm_sources}
     DEPENDS ${wasm_sources} ${wasm_headers}
@@ -67,4 +75,4 @@ add_library(vorna_studio STATIC ${CMAKE_SOURCE_DIR}/src/studio/studio_page.cc
                                 ${CMAKE_SOURCE_DIR}/src/studio/studio_song.cc
                                 ${CMAKE_SOURCE_DIR}/src/studio/song_image.cc ${studio_assets})
 target_include_directories(vorna_studio PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vorna_studio PUBLIC vorna_caption vorna_colour vorna_timing vorna_textio)
+target_link_libraries(vorna_studio PUBLIC vorna_core vorna_caption vorna_colour vorna_timing vorna_textio)

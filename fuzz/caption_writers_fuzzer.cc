@@ -20,7 +20,7 @@
 //    and including j for WriteSungLine), singing syllable j, unsung the
 //    rest;
 //  - currentColour afterwards: the last persistent switch's entry;
-//  - an unknown name: the unknown-colour stop naming the first one met.
+//  - an unknown name: the writer tells the first one met.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "colour/caption_writers.h"
-#include "colour/colour_table.h"
-#include "textio/program_stop.h"
+#include "karaoke/caption_writers.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -185,41 +183,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char& c : text) {
     if (c == '<') c = '{';
   }
-  BoundedString<255> line(text);
+  const std::string_view line = text;
   Marks marks = ReadMarks(text, marker);
 
-  BindScratchConsole("\r\n\r\n");
   RunRow row;
   ColourEntry currentColour = table.entries[start];
-  try {
-    switch (writer) {
-      case Writer::kPlain:
-        WritePlainLine(row, line.view(), marker, table.head, currentColour);
-        break;
-      case Writer::kSung:
-        WriteSungLine(row, line.view(), marker, j, table.head, currentColour);
-        break;
-      case Writer::kSinging:
-        WriteSingingLine(row, line.view(), marker, j, table.head, currentColour);
-        break;
-    }
-  } catch (const ProgramStop& stop) {
-    for (const Switch& s : marks.switches) {
-      if (ColourIndex(s.name) >= 0) continue;
-      if (stop.exitCode != kExitHandledStop || stop.kind != StopKind::kUnknownColour ||
-          stop.context.name.view() != BoundedString<255>(s.name).view()) {
-        FuzzFailure("the unknown-colour stop for " + Escaped(s.name) + "; console: " +
-                        Escaped(ConsoleOutput()),
-                    text);
-      }
-      return 0;
-    }
-    FuzzFailure("a writer stops with " + std::to_string(stop.exitCode) +
-                    " although every colour is known; console: " + Escaped(ConsoleOutput()),
-                text);
+  UnknownColour unknown;
+  switch (writer) {
+    case Writer::kPlain:
+      unknown = WritePlainLine(row, line, marker, table.head, currentColour);
+      break;
+    case Writer::kSung:
+      unknown = WriteSungLine(row, line, marker, j, table.head, currentColour);
+      break;
+    case Writer::kSinging:
+      unknown = WriteSingingLine(row, line, marker, j, table.head, currentColour);
+      break;
   }
   for (const Switch& s : marks.switches) {
-    if (ColourIndex(s.name) < 0) FuzzFailure("an unknown colour name did not stop the writer", text);
+    if (ColourIndex(s.name) >= 0) continue;
+    if (!unknown || *unknown != s.name) {
+      FuzzFailure("the unknown colour told for " + Escaped(s.name), text);
+    }
+    return 0;
+  }
+  if (unknown) {
+    FuzzFailure("a writer tells of an unknown colour " + Escaped(std::string(*unknown)) +
+                    " although every colour is known",
+                text);
   }
 
   // The runs in the SAMI file's font run form, as the SAMI writer lays

@@ -22,10 +22,11 @@
 #include <vector>
 
 #include "colour/colour_table.h"
-#include "textio/program_stop.h"
-#include "textio/number_syntax.h"
-#include "textio/text_file.h"
 #include "fuzz_support.h"
+#include "textio/block_reader.h"
+#include "textio/error_numbers.h"
+#include "textio/number_syntax.h"
+#include "stops/handled_stop.h"
 
 extern "C" const char* __asan_default_options() {
   // Colour entries live until the program ends, by design.
@@ -149,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ProgramStop& stop) {
     const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
     if (utf16) {
-      if (stop.exitCode != kExitHandledStop || stop.kind != StopKind::kUtf16 ||
+      if (stop.exitCode != kExitHandledStop || stop.kind != TextStopKind::kUtf16 ||
           stop.context.file.view() != "color.ini") {
         FuzzFailure("the UTF-16 stop; console: " + Escaped(ConsoleOutput()), bytes);
       }
@@ -207,8 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FindColour(table, BoundedString<255>(unknown), found);
     FuzzFailure("FindColour finds a name that is too long to be defined");
   } catch (const ProgramStop& stop) {
-    if (stop.exitCode != kExitHandledStop || stop.kind != StopKind::kUnknownColour ||
-        stop.context.name.view() != unknown) {
+    const auto* handled = dynamic_cast<const HandledProgramStop*>(&stop);
+    if (stop.exitCode != kExitHandledStop || handled == nullptr ||
+        handled->handledKind != StopKind::kUnknownColour || handled->detail.name.view() != unknown) {
       FuzzFailure("the unknown-colour stop", ConsoleOutput());
     }
   }

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "textio/console.h"
+#include "textio/io_state.h"
 #include "textio/text_file.h"
 
 namespace {

@@ -14,9 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "textio/number_syntax.h"
-#include "textio/text_file.h"
 #include "fuzz_support.h"
+#include "textio/block_reader.h"
+#include "textio/io_state.h"
+#include "textio/number_syntax.h"
+#include "textio/number_tokens.h"
+#include "textio/text_file.h"
 
 namespace {
 

@@ -22,8 +22,10 @@
 #include <string>
 #include <string_view>
 
-#include "textio/text_file.h"
 #include "fuzz_support.h"
+#include "textio/io_state.h"
+#include "textio/number_tokens.h"
+#include "textio/text_file.h"
 #include "timing/rate_text.h"
 #include "timing/real48.h"
 

@@ -3,28 +3,17 @@
 #include <vector>
 
 #include "song_name.h"
+#include "textio/text_bytes.h"
 #include "timing/rate_text.h"
 #include "version.h"
 
 namespace {
 
-bool IsControlByte(unsigned char b) { return b < 0x20 || b == 0x7F; }
-
 // The argument between quotes, its control bytes as \xNN, so that the
 // message stays one readable line.
 std::string Quoted(std::string_view argument) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string quoted = "'";
-  for (char c : argument) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (IsControlByte(b)) {
-      quoted += "\\x";
-      quoted += kHex[b >> 4];
-      quoted += kHex[b & 0xF];
-    } else {
-      quoted += c;
-    }
-  }
+  AppendEscapingControls(quoted, argument);
   return quoted + "'";
 }
 
@@ -43,10 +32,21 @@ CommandLine Action(CommandAction action) {
 
 // The files of a --format list, or a refusal naming what is wrong. "all"
 // is every file a run can write, the label track included.
+// "smi, ass, ... or all", from the formats' table.
+std::string FormatNames() {
+  std::string names;
+  for (const OutputFormatName& row : kOutputFormats) {
+    names += row.name;
+    names += ", ";
+  }
+  names.resize(names.size() - 2);
+  return names + " or all";
+}
+
 std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& choice) {
-  static constexpr std::string_view kNames = "smi, ass, srt, vtt, labels, html or all";
+  const std::string names = FormatNames();
   if (list.empty()) {
-    return Refusal("empty format list: give one of " + std::string(kNames));
+    return Refusal("empty format list: give one of " + names);
   }
   bool chosen[kOutputFormatCount] = {};
   std::size_t at = 0;
@@ -57,8 +57,8 @@ std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& c
     const bool all = name == "all";
     bool known = all;
     for (std::size_t f = 0; f < kOutputFormatCount; ++f) {
-      // The studio page is no caption file: "all" leaves it out.
-      if ((all && kOutputFormats[f].format != OutputFormat::kHtml) ||
+      // "all" is the song's files: not the studio page, made of the song.
+      if ((all && kOutputFormats[f].source != OutputSource::kSong) ||
           kOutputFormats[f].name == name) {
         chosen[f] = true;
         known = true;
@@ -66,7 +66,7 @@ std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& c
     }
     if (name.empty()) return Refusal("empty name in the format list " + Quoted(list));
     if (!known) {
-      return Refusal("unknown format " + Quoted(name) + ": " + std::string(kNames));
+      return Refusal("unknown format " + Quoted(name) + ": " + names);
     }
     at = comma + 1;
   }
@@ -194,7 +194,34 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   return run;
 }
 
-std::string_view UsageText() {
+namespace {
+
+// --help's list of formats, from their table: a name of up to three
+// characters has its text beside it, a longer one on the line below.
+std::string FormatList() {
+  constexpr std::string_view kNameIndent = "                  ";
+  constexpr std::string_view kTextIndent = "                       ";
+  std::string list;
+  for (const OutputFormatName& row : kOutputFormats) {
+    list += kNameIndent;
+    list += row.name;
+    if (row.name.size() + 2 <= kTextIndent.size() - kNameIndent.size()) {
+      list.append(kTextIndent.size() - kNameIndent.size() - row.name.size(), ' ');
+    } else {
+      list += "\n";
+      list += kTextIndent;
+    }
+    for (char c : row.help) {
+      list += c;
+      if (c == '\n') list += kTextIndent;
+    }
+    list += "\n";
+  }
+  return list;
+}
+
+std::string MakeUsageText() {
+  static_assert(kMaxSongNameLength == 126, "the help names the longest song name");
   return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]
        vornakelthimbrule --help | --version
 
@@ -229,14 +256,7 @@ Arguments:
                 (25, 29.97 or 29,97)
   -f, --format LIST
                 the files to write, a comma-separated list of
-                  smi  SAMI, sortie/NAME.smi (the default)
-                  ass  Advanced SubStation Alpha, sortie/NAME.ass
-                  srt  SubRip, sortie/NAME.srt
-                  vtt  WebVTT, sortie/NAME.vtt
-                  labels
-                       the song's timing as an Audacity label track,
-                       sortie/NAME.labels.txt (File > Import > Labels)
-                or all of them; the caption files show the same screens at
+)" + FormatList() + R"(                or all of them; the caption files show the same screens at
                 the same times, and all are put in place together once
                 every one is complete
   --clear-after MS
@@ -261,6 +281,13 @@ Exit status:
 Every file, mark and error number is described in the manual page:
   man vornakelthimbrule
 )";
+}
+
+}  // namespace
+
+std::string_view UsageText() {
+  static const std::string text = MakeUsageText();
+  return text;
 }
 
 std::string VersionLine() {

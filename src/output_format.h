@@ -10,24 +10,59 @@
 // The files a run can write, each sortie/NAME and its extension.
 enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt, kLabelTrack, kHtml };
 
+// What a format is made from.
+enum class OutputSource {
+  kScreens,     // the karaoke's screens
+  kFrameTable,  // the syllable times alone
+  // The whole song: its caption lines, colours, settings and timing, if
+  // any. Such a format is not in "all", which is the song's files.
+  kSong,
+};
+
 struct OutputFormatName {
+  OutputFormat format;         // the row's place in kOutputFormats
   std::string_view name;       // on the command line and in the console's lines
   std::string_view extension;  // of sortie/NAME
-  OutputFormat format;
+  // In --help's list of formats, after the name; a line end starts a new
+  // line under the first.
+  std::string_view help;
+  OutputSource source;
+  // Whether the caption text's other mark-up and the intro file's text
+  // outside its blocks reach the file; the console names the formats that
+  // leave them out.
+  bool keepsAllMarkup;
 };
 
 // In the order the files are written and named everywhere; "all" is every
-// one of them. The label track (the timing as an Audacity label track) is
-// written from the frame table, the others from the karaoke's screens.
+// one of them. A new format is one row here and its writer in outputs.cc.
 constexpr OutputFormatName kOutputFormats[] = {
-    {"smi", ".smi", OutputFormat::kSami},
-    {"ass", ".ass", OutputFormat::kAss},
-    {"srt", ".srt", OutputFormat::kSubRip},
-    {"vtt", ".vtt", OutputFormat::kWebVtt},
-    {"labels", ".labels.txt", OutputFormat::kLabelTrack},
-    {"html", ".html", OutputFormat::kHtml},
+    {OutputFormat::kSami, "smi", ".smi", "SAMI, sortie/NAME.smi (the default)",
+     OutputSource::kScreens, true},
+    {OutputFormat::kAss, "ass", ".ass", "Advanced SubStation Alpha, sortie/NAME.ass",
+     OutputSource::kScreens, false},
+    {OutputFormat::kSubRip, "srt", ".srt", "SubRip, sortie/NAME.srt", OutputSource::kScreens,
+     false},
+    {OutputFormat::kWebVtt, "vtt", ".vtt", "WebVTT, sortie/NAME.vtt", OutputSource::kScreens,
+     false},
+    {OutputFormat::kLabelTrack, "labels", ".labels.txt",
+     "the song's timing as an Audacity label track,\n"
+     "sortie/NAME.labels.txt (File > Import > Labels)",
+     OutputSource::kFrameTable, true},
+    {OutputFormat::kHtml, "html", ".html",
+     "the studio page, sortie/NAME.html: the song's\n"
+     "karaoke over your own media in a browser, to time\n"
+     "and fix its syllables (not in all)",
+     OutputSource::kSong, true},
 };
 constexpr std::size_t kOutputFormatCount = std::size(kOutputFormats);
+
+constexpr bool RowsInFormatOrder() {
+  for (std::size_t i = 0; i < kOutputFormatCount; ++i) {
+    if (static_cast<std::size_t>(kOutputFormats[i].format) != i) return false;
+  }
+  return true;
+}
+static_assert(RowsInFormatOrder(), "kOutputFormats holds each format at its enum's place");
 
 constexpr const OutputFormatName& EntryOf(OutputFormat format) {
   return kOutputFormats[static_cast<std::size_t>(format)];

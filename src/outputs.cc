@@ -1,20 +1,25 @@
 #include "outputs.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/ass_writer.h"
+#include "formats/byte_sink.h"
 #include "formats/intro_screens.h"
 #include "formats/subrip_writer.h"
 #include "formats/template_style.h"
 #include "formats/webvtt_writer.h"
-#include "karaoke/screen_generator.h"
+#include "karaoke_driver.h"
 #include "sami/document_frame.h"
 #include "sami/sami_writer.h"
 #include "studio/studio_page.h"
 #include "studio/studio_song.h"
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/file_commit.h"
 #include "textio/program_stop.h"
 
 namespace {
@@ -29,23 +34,24 @@ class OutputSet : public ScreenSink {
       : baseName_(baseName), encoding_(encoding) {
     const OutputChoice& choice = files.choice;
     if (choice.Has(OutputFormat::kSami)) sami_.emplace(files.Of(OutputFormat::kSami), baseName);
+    for (OutputFormat format : {OutputFormat::kAss, OutputFormat::kSubRip, OutputFormat::kWebVtt}) {
+      if (choice.Has(format)) fileSinks_[static_cast<std::size_t>(format)].emplace(files.Of(format));
+    }
     if (choice.Has(OutputFormat::kAss)) {
-      ass_.emplace(files.Of(OutputFormat::kAss), encoding, notices_,
-                   ReadTemplateStyle(kTemplatePath));
+      ass_.emplace(SinkOf(OutputFormat::kAss), ReadTemplateStyle(kTemplatePath));
       textWriters_.push_back(&*ass_);
     }
     if (choice.Has(OutputFormat::kSubRip)) {
-      subRip_.emplace(files.Of(OutputFormat::kSubRip), encoding, notices_);
+      subRip_.emplace(SinkOf(OutputFormat::kSubRip));
       textWriters_.push_back(&*subRip_);
     }
     if (choice.Has(OutputFormat::kWebVtt)) {
-      webVtt_.emplace(files.Of(OutputFormat::kWebVtt), encoding, notices_);
+      webVtt_.emplace(SinkOf(OutputFormat::kWebVtt));
       textWriters_.push_back(&*webVtt_);
     }
   }
 
   void Start(const ColourTable& table) override {
-    table_ = table;
     if (sami_) sami_->Start(table);
     for (TimedTextWriter* writer : textWriters_) writer->Start(table);
   }
@@ -78,16 +84,14 @@ class OutputSet : public ScreenSink {
     const IntroScreens intro = ParseIntroScreens(bytes);
     introOutside_ = introOutside_ || intro.otherContent;
     for (const IntroScreen& block : intro.screens) {
+      // Never the SAMI file's: it has copied the intro file as it stands.
       Screen screen;
       screen.time = block.time;
-      screen.kind = ScreenKind::kIntro;
       screen.upper = block.hasUpper ? &block.upper : nullptr;
       screen.lower = block.hasLower ? &block.lower : nullptr;
       ShowInTextFormats(screen, intro.encoding);
     }
   }
-
-  const ColourTable& table() const { return table_; }
 
   void Finish() {
     if (sami_) sami_->Finish();
@@ -99,7 +103,7 @@ class OutputSet : public ScreenSink {
     if (notices_.firstOtherTag.empty() && !introOutside_) return;
     std::string formats;
     for (OutputFormat format : choice.formats) {
-      if (format == OutputFormat::kSami || format == OutputFormat::kLabelTrack) continue;
+      if (EntryOf(format).keepsAllMarkup) continue;
       formats += (formats.empty() ? "\"" : ", \"") + std::string(NameOf(format)) + "\"";
     }
     if (!notices_.firstOtherTag.empty()) {
@@ -115,24 +119,25 @@ class OutputSet : public ScreenSink {
   }
 
  private:
+  ByteSink& SinkOf(OutputFormat format) { return *fileSinks_[static_cast<std::size_t>(format)]; }
+
   // The screen's rows are walked once, for every text format.
   void ShowInTextFormats(const Screen& screen, TextEncoding encoding) {
     if (textWriters_.empty()) return;
     if (screen.upper != nullptr) upper_.Record(*screen.upper, encoding, notices_);
     if (screen.lower != nullptr) lower_.Record(*screen.lower, encoding, notices_);
-    for (TimedTextWriter* writer : textWriters_) {
-      writer->ShowRecordedScreen(screen.time, screen.upper != nullptr ? &upper_ : nullptr,
-                                 screen.lower != nullptr ? &lower_ : nullptr);
-    }
+    const RecordedScreen recorded{screen.time, screen.upper != nullptr ? &upper_ : nullptr,
+                                  screen.lower != nullptr ? &lower_ : nullptr};
+    for (TimedTextWriter* writer : textWriters_) writer->Show(recorded);
   }
 
   const BoundedString<255>& baseName_;
   const TextEncoding encoding_;
-  ColourTable table_ = nullptr;
   RecordedRow upper_;
   RecordedRow lower_;
   MarkupNotices notices_;
   bool introOutside_ = false;
+  std::array<std::optional<FileSink>, kOutputFormatCount> fileSinks_;
   std::optional<SamiWriter> sami_;
   std::optional<AssWriter> ass_;
   std::optional<SubRipWriter> subRip_;
@@ -152,22 +157,18 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   KaraokeOptions options;
   options.clearAfter = outputs.choice.clearAfter;
   options.timingFile = timingFile;
-  std::int32_t leadIn = 0;
-  std::int32_t pauseThreshold = 0;
-  options.leadInOut = &leadIn;
-  options.pauseThresholdOut = &pauseThreshold;
-  GenerateScreens(caption, firstEntry, options, set);
+  const KaraokeRun karaoke = DriveKaraoke(caption, firstEntry, options, set);
   set.Finish();
   if (outputs.choice.Has(OutputFormat::kHtml)) {
-    WriteStudioPage(outputs.Of(OutputFormat::kHtml), caption, firstEntry, set.table(),
-                    leadIn, pauseThreshold, outputs.choice.clearAfter, baseName);
+    WriteStudioPage(outputs.Of(OutputFormat::kHtml), caption, firstEntry, karaoke.colours,
+                    karaoke.settings, baseName);
   }
   // The outputs' last bytes reach the file system before the console says
   // the files are made: a full disk met there is the error report, never a
   // success. (The label track is written later, and passed on by its
   // commit.)
   for (OutputFormat format : outputs.choice.formats) {
-    if (format == OutputFormat::kLabelTrack) continue;
+    if (EntryOf(format).source != OutputSource::kScreens) continue;
     FlushFile(outputs.Of(format));
     CheckIo();
   }
@@ -177,16 +178,15 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
 }
 
 void WriteStudioPage(TextFile& output, CaptionText& caption, FrameTable firstEntry,
-                     const ColourTable& table, std::int32_t leadIn,
-                     std::int32_t pauseThreshold, std::optional<std::int32_t> clearAfter,
+                     const ColourTable& table, const KaraokeSettings& settings,
                      const BoundedString<255>& baseName) {
   StudioSource source;
   source.name = baseName.view();
   source.caption = &caption;
   source.colours = table;
-  source.leadIn = leadIn;
-  source.pauseThreshold = pauseThreshold;
-  source.clearAfter = clearAfter;
+  source.leadIn = settings.leadIn;
+  source.pauseThreshold = settings.pauseThreshold;
+  source.clearAfter = settings.clearAfter;
   source.rate = CaptionRate(caption);
   // The intro file, when it exists, as the other formats read it.
   TextFile introFile;

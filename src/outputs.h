@@ -7,6 +7,7 @@
 
 #include "caption/caption_text.h"
 #include "colour/colour_table.h"
+#include "karaoke/screen_generator.h"
 #include "output_format.h"
 #include "textio/bounded_string.h"
 #include "textio/text_file.h"
@@ -34,8 +35,7 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
 // colours and settings, and the times of firstEntry (none for a song
 // without timing). REQUIRES: the caption lines' beginning was set.
 void WriteStudioPage(TextFile& output, CaptionText& caption, FrameTable firstEntry,
-                     const ColourTable& table, std::int32_t leadIn,
-                     std::int32_t pauseThreshold, std::optional<std::int32_t> clearAfter,
+                     const ColourTable& table, const KaraokeSettings& settings,
                      const BoundedString<255>& baseName);
 
 // Puts every chosen output in place of the file at its path in one step

@@ -7,8 +7,10 @@
 #include "sami/document_frame.h"
 #include "song_name.h"
 #include "stop_report.h"
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
-#include "textio/program_stop.h"
+#include "textio/file_commit.h"
+#include "stops/handled_stop.h"
 #include "timing/frame_table.h"
 #include "timing/label_check.h"
 #include "timing/label_track.h"
@@ -130,8 +132,12 @@ void WriteUntimedPage(RunState& run) {
   } else {
     BeginCaptionLinesAtStart(run.caption);
   }
-  WriteStudioPage(run.outputs.Of(OutputFormat::kHtml), run.caption, nullptr, table, leadIn,
-                  pauseThreshold, run.outputs.choice.clearAfter, run.baseName);
+  KaraokeSettings settings;
+  settings.leadIn = leadIn;
+  settings.pauseThreshold = pauseThreshold;
+  settings.clearAfter = run.outputs.choice.clearAfter;
+  WriteStudioPage(run.outputs.Of(OutputFormat::kHtml), run.caption, nullptr, table, settings,
+                  run.baseName);
   FlushFile(run.outputs.Of(OutputFormat::kHtml));
   CheckIo();
   CommitOutputs(run.outputs);

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "stops/handled_stop.h"
+#include "textio/block_reader.h"
 #include "textio/console.h"
 #include "textio/error_numbers.h"
+#include "textio/io_state.h"
 #include "textio/text_bytes.h"
-#include "textio/text_file.h"
 
 namespace {
 
@@ -35,14 +37,12 @@ class LineText {
   // to 0x9F for a control): what came from outside stays on its line, and
   // accents typed in UTF-8 show as they are.
   LineText& Quoted(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     *this << '"';
     for (std::size_t i = 0; i < text.size();) {
       const unsigned char b = static_cast<unsigned char>(text[i]);
       const std::size_t whole = Utf8CharLength(text, i);
-      if (whole == 0 || b < 0x20 || b == 0x7F) {
-        const char escaped[4] = {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
-        *this << std::string_view(escaped, 4);
+      if (whole == 0 || IsControlByte(b)) {
+        *this << EscapedByte(b).view();
         ++i;
       } else {
         *this << text.substr(i, whole);
@@ -60,6 +60,12 @@ class LineText {
   std::size_t capacity_;
   std::size_t size_ = 0;
 };
+
+// The handled stop of an upper layer that the stop is, or null.
+const HandledProgramStop* HandledPart(const ProgramStop& stop) {
+  if (stop.kind != TextStopKind::kHandled) return nullptr;
+  return dynamic_cast<const HandledProgramStop*>(&stop);
+}
 
 constexpr std::string_view kFirst = " ** ";
 constexpr std::string_view kNext = "\n    ";
@@ -202,8 +208,7 @@ void ExplainTimeError(LineText& text, int n, const StopContext& c) {
   }
 }
 
-void ExplainErrorReport(LineText& text, const ProgramStop& stop) {
-  const StopContext& c = stop.context;
+void ExplainErrorReport(LineText& text, const ProgramStop& stop, const StopContext& c) {
   switch (stop.exitCode) {
     case kErrorDivisionByZero:
       text << kFirst << "division par zero : la vitesse de la video vaut 0"
@@ -266,15 +271,14 @@ void ExplainFrameTableLimits(LineText& text, const StopContext& c) {
   }
 }
 
-void ExplainHandledStop(LineText& text, const ProgramStop& stop) {
-  const StopContext& c = stop.context;
-  switch (stop.kind) {
+void ExplainHandledStop(LineText& text, StopKind kind, const StopContext& c) {
+  switch (kind) {
     case StopKind::kFrameListMissing:
     case StopKind::kCaptionTextMissing:
       text << kFirst << "le fichier ";
       text.Quoted(c.file) << " est introuvable";
       text << kNext
-           << (stop.kind == StopKind::kFrameListMissing
+           << (kind == StopKind::kFrameListMissing
                    ? "il faut, a cote du fichier \".txt\", la liste des frames "
                      "(une paire de numeros par syllabe) ou une piste de labels "
                      "\".labels.txt\""
@@ -304,18 +308,25 @@ void ExplainHandledStop(LineText& text, const ProgramStop& stop) {
       text << kNext << "supprimez le lien ou le fichier qui les relie dans sortie/, "
                        "ou donnez un autre nom au morceau";
       return;
-    case StopKind::kUtf16:
+  }
+}
+
+// The explanation of a stop of the text layer other than the error report.
+void ExplainTextStop(LineText& text, TextStopKind kind, const StopContext& c) {
+  switch (kind) {
+    case TextStopKind::kUtf16:
       text << kFirst << "le fichier ";
       text.Quoted(c.file) << " est en UTF-16, que le programme ne lit pas";
       text << kNext << "ouvrez-le dans un editeur de texte et enregistrez-le en UTF-8";
       return;
-    case StopKind::kInputEnded:
+    case TextStopKind::kInputEnded:
       text << kFirst << "l'entree du clavier s'est terminee avant la reponse attendue"
            << kNext << "donnez le nom et --rate sur la ligne de commande, ou les "
                        "reponses dans l'entree";
       return;
-    case StopKind::kErrorReport:
-    case StopKind::kBreak:
+    case TextStopKind::kErrorReport:
+    case TextStopKind::kBreak:
+    case TextStopKind::kHandled:
       return;
   }
 }
@@ -343,21 +354,8 @@ void WriteCutConsoleMessage(std::initializer_list<std::string_view> pieces) {
 }
 
 // The stop's lines on standard output, after everything shown before it.
-void WriteConsolePart(const ProgramStop& stop) {
-  ShowWaitingConsoleOutput();
-  const StopContext& c = stop.context;
-  switch (stop.kind) {
-    case StopKind::kErrorReport: {
-      char report[64];
-      std::size_t length = FormatRuntimeError(stop.exitCode, stop.where, report);
-      WriteConsole(std::string_view(report, length));
-      WriteConsole("\r\n");
-      return;
-    }
-    case StopKind::kBreak:
-    case StopKind::kInputEnded:
-      WriteConsole("^C\r\n");
-      return;
+void WriteHandledConsolePart(StopKind kind, const StopContext& c) {
+  switch (kind) {
     case StopKind::kFrameListMissing:
       // The label track is looked for alone only when --timing asks for it.
       WriteConsoleMessage({c.file.view().ends_with(".labels.txt")
@@ -400,16 +398,38 @@ void WriteConsolePart(const ProgramStop& stop) {
       WriteCutConsoleMessage({" ** Erreur : le fichier de sortie \"", c.file.view(),
                            "\" est aussi le fichier source \"", c.other.view(), "\""});
       return;
-    case StopKind::kUtf16:
+  }
+}
+
+// The stop's lines on standard output, after everything shown before it.
+void WriteConsolePart(const ProgramStop& stop, const StopContext& c) {
+  ShowWaitingConsoleOutput();
+  switch (stop.kind) {
+    case TextStopKind::kErrorReport: {
+      char report[64];
+      std::size_t length = FormatRuntimeError(stop.exitCode, stop.where, report);
+      WriteConsole(std::string_view(report, length));
+      WriteConsole("\r\n");
+      return;
+    }
+    case TextStopKind::kBreak:
+    case TextStopKind::kInputEnded:
+      WriteConsole("^C\r\n");
+      return;
+    case TextStopKind::kUtf16:
       WriteConsoleMessage({" ** Erreur : le fichier \"", c.file.view(), "\" est en UTF-16"});
       WriteConsoleMessage({"    enregistrez-le en UTF-8"});
+      return;
+    case TextStopKind::kHandled:
+      if (const HandledProgramStop* handled = HandledPart(stop)) {
+        WriteHandledConsolePart(handled->handledKind, c);
+      }
       return;
   }
 }
 
-bool IsHandled(StopKind kind) {
-  return kind != StopKind::kErrorReport && kind != StopKind::kBreak &&
-         kind != StopKind::kInputEnded;
+bool IsHandled(TextStopKind kind) {
+  return kind == TextStopKind::kUtf16 || kind == TextStopKind::kHandled;
 }
 
 // Waits for Enter; the exit code of a stop met while waiting, or code.
@@ -427,17 +447,20 @@ int WaitThenEnd(int code) {
 
 std::size_t ExplainStop(const ProgramStop& stop, char (&buffer)[1024]) {
   LineText text(buffer);
-  if (stop.kind == StopKind::kErrorReport) {
-    ExplainErrorReport(text, stop);
+  const StopContext c = ContextOf(stop);
+  if (stop.kind == TextStopKind::kErrorReport) {
+    ExplainErrorReport(text, stop, c);
+  } else if (const HandledProgramStop* handled = HandledPart(stop)) {
+    ExplainHandledStop(text, handled->handledKind, c);
   } else {
-    ExplainHandledStop(text, stop);
+    ExplainTextStop(text, stop.kind, c);
   }
   if (text.size() > 0) text << '\n';
   return text.size();
 }
 
 int EndWithStop(const ProgramStop& stop, EndWait wait) {
-  WriteConsolePart(stop);
+  WriteConsolePart(stop, ContextOf(stop));
   char buffer[1024];
   WriteError(std::string_view(buffer, ExplainStop(stop, buffer)));
   if (wait == EndWait::kWaitForEnter && IsHandled(stop.kind)) {

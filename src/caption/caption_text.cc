@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 
@@ -188,6 +190,7 @@ void ShowCaptionTextNotices(const CaptionText& caption,
          " du fichier \".txt\" n'est pas en UTF-8 :"
          " seul l'octet A7 marque les couleurs"});
   }
+  static_assert(kSourceLineCapacity == 250, "the notice names the cut length");
   const std::string_view unit = caption.colourMarker == kColourMarkerUtf8
                                     ? " caracteres : coupee a 250"
                                     : " octets : coupee a 250";

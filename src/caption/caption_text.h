@@ -35,12 +35,11 @@
 #include <string_view>
 #include <vector>
 
+#include "karaoke/caption_line.h"
+#include "karaoke/colour_table.h"
 #include "textio/bounded_string.h"
 #include "textio/text_bytes.h"
 #include "textio/text_file.h"
-
-constexpr char kSyllableMark = '&';
-constexpr char kLineSplitMark = '|';
 
 // A physical line longer than the part read of it: where it begins in the
 // text's bytes, and its length in characters (bytes in a text that is not
@@ -100,18 +99,6 @@ std::int64_t CaptionLineNumber(const CaptionText& caption, std::string_view text
 
 // Releases the file, checked. The bytes read stay.
 void CloseCaptionText(CaptionText& caption);
-
-// One caption line: '&', colour markers and colour names included, '|'
-// excluded. text points into the caption text's bytes; charCount is its
-// length, markCount its number of '&'.
-struct CaptionLine {
-  std::string_view text;
-  std::int16_t charCount = 0;
-  std::int16_t markCount = 0;
-  // An intro line stands right before the physical line that this caption
-  // line begins.
-  bool introBefore = false;
-};
 
 // A walk through the caption lines. REQUIRES: the caption lines' beginning
 // was set (BeginCaptionLines*); the text outlives the reader.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "karaoke/colour_table.h"
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 

@@ -18,12 +18,6 @@ bool EndsWithBlank(std::string_view line) {
   return !line.empty() && static_cast<unsigned char>(line.back()) <= 0x20;
 }
 
-// Adds a place to a kind's list while the list has room; counts it always.
-template <typename T>
-void Keep(std::vector<T>& shown, std::int64_t& count, T place) {
-  if (count++ < kShownNoticesOfAKind) shown.push_back(std::move(place));
-}
-
 // " ** Attention : la ligne N du fichier "color.ini"" or, with no line
 // known, " ** Attention : une ligne du fichier "color.ini"".
 void WriteLineStart(std::int64_t line) {
@@ -41,11 +35,6 @@ void ShowOthers(std::int64_t others, std::string_view one, std::string_view many
                                 others == 1 ? one : many});
 }
 
-template <typename T>
-std::int64_t Unshown(std::int64_t count, const std::vector<T>& shown) {
-  return count - static_cast<std::int64_t>(shown.size());
-}
-
 }  // namespace
 
 void BeginColourRecords(ColourFileNotices& notices, std::int64_t firstLine) {
@@ -58,7 +47,7 @@ void NoteColourRecord(ColourFileNotices& notices, const ColourEntry& record) {
                                     record.singing.view(), record.sung.view()};
   for (std::int64_t i = 0; i < 4; ++i) {
     if (IsBlank(lines[i])) {
-      Keep(notices.blankLines, notices.blankCount, nameLine == 0 ? 0 : nameLine + i);
+      notices.blankLines.Add(nameLine == 0 ? 0 : nameLine + i);
     }
   }
   if (notices.nextLine != 0) notices.nextLine += 4;
@@ -66,33 +55,32 @@ void NoteColourRecord(ColourFileNotices& notices, const ColourEntry& record) {
   const std::string name(record.name.view());
   if (IsBlank(name)) return;
   if (EndsWithBlank(name)) {
-    Keep(notices.trailingBlanks, notices.trailingCount,
-         ColourFileNotices::NamedLine{name, nameLine, 0});
+    notices.trailingBlanks.Add(ColourFileNotices::NamedLine{name, nameLine, 0});
   }
   auto [first, isNew] = notices.firstDefinitions.try_emplace(name, nameLine);
   if (!isNew) {
-    Keep(notices.twiceDefined, notices.twiceCount,
-         ColourFileNotices::NamedLine{name, nameLine, first->second});
+    notices.twiceDefined.Add(
+        ColourFileNotices::NamedLine{name, nameLine, first->second});
   }
 }
 
 void ShowColourFileNotices(const ColourFileNotices& notices) {
-  for (std::int64_t line : notices.blankLines) {
+  for (std::int64_t line : notices.blankLines.shown) {
     WriteLineStart(line);
     WriteLineChecked(ConsoleOut,
                      {" est vide : les lignes qui la suivent changent de role"});
   }
-  ShowOthers(Unshown(notices.blankCount, notices.blankLines),
+  ShowOthers(notices.blankLines.Unshown(),
              " autre ligne vide", " autres lignes vides");
-  for (const ColourFileNotices::NamedLine& name : notices.trailingBlanks) {
+  for (const ColourFileNotices::NamedLine& name : notices.trailingBlanks.shown) {
     WriteLineStart(name.line);
     WriteLineChecked(ConsoleOut, {" finit par un blanc : la couleur s'appelle \"",
                                   std::string_view(name.name), "\""});
   }
-  ShowOthers(Unshown(notices.trailingCount, notices.trailingBlanks),
+  ShowOthers(notices.trailingBlanks.Unshown(),
              " autre nom qui finit par un blanc",
              " autres noms qui finissent par un blanc");
-  for (const ColourFileNotices::NamedLine& name : notices.twiceDefined) {
+  for (const ColourFileNotices::NamedLine& name : notices.twiceDefined.shown) {
     WriteChecked(ConsoleOut,
                  {" ** Attention : la couleur \"", std::string_view(name.name), "\" est definie deux fois"});
     if (name.line != 0) {
@@ -103,7 +91,7 @@ void ShowColourFileNotices(const ColourFileNotices& notices) {
     }
     WriteLineChecked(ConsoleOut, {" : seule la derniere compte"});
   }
-  ShowOthers(Unshown(notices.twiceCount, notices.twiceDefined),
+  ShowOthers(notices.twiceDefined.Unshown(),
              " autre couleur definie deux fois",
              " autres couleurs definies deux fois");
 }

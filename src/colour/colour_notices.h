@@ -15,23 +15,20 @@
 #include <vector>
 
 #include "colour/colour_table.h"
+#include "textio/capped_list.h"
 
 struct ColourFileNotices {
   // The line in the file of the next record line; 0 while not known.
   std::int64_t nextLine = 0;
-  // The first places of each kind (kShownNoticesOfAKind at most, limits.h), and how
-  // many there are in all.
-  std::vector<std::int64_t> blankLines;
-  std::int64_t blankCount = 0;
+  // The places of each kind of notice.
+  CappedList<std::int64_t> blankLines;
   struct NamedLine {
     std::string name;
     std::int64_t line;
     std::int64_t firstLine;  // a name defined twice: its first definition
   };
-  std::vector<NamedLine> trailingBlanks;
-  std::int64_t trailingCount = 0;
-  std::vector<NamedLine> twiceDefined;
-  std::int64_t twiceCount = 0;
+  CappedList<NamedLine> trailingBlanks;
+  CappedList<NamedLine> twiceDefined;
   // The line of every name's first definition.
   std::unordered_map<std::string, std::int64_t> firstDefinitions;
 };

@@ -3,8 +3,11 @@
 #include <new>
 
 #include "colour/colour_notices.h"
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
-#include "textio/program_stop.h"
+#include "textio/io_state.h"
+#include "textio/number_tokens.h"
+#include "stops/handled_stop.h"
 #include "textio/text_file.h"
 
 namespace {
@@ -22,12 +25,14 @@ std::int16_t ReadSetting(TextFile& file) {
 // there is no further line: returns false and leaves line as it was. A file's
 // last line end therefore ends its last line and opens no empty one.
 template <std::size_t N>
-bool ReadRecordLine(TextFile& file, BoundedString<N>& line) {
+bool ReadRecordLine(TextFile& file, ColourText<N>& line) {
   bool ended = EndOfData(file);
   CheckIo();
   if (ended) return false;
-  ReadLine(file, line);
+  BoundedString<N> read;
+  ReadLine(file, read);
   CheckIo();
+  line.Assign(read.view());
   return true;
 }
 
@@ -72,12 +77,9 @@ void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
 
 void FindColour(const ColourTable& table, const BoundedString<255>& name,
                 ColourEntry& result) {
-  for (const ColourEntry* entry = table; entry != nullptr;
-       entry = entry->next) {
-    if (entry->name.view() == name.view()) {
-      result = *entry;
-      return;
-    }
+  if (const ColourEntry* entry = LookUpColour(table, name.view())) {
+    result = *entry;
+    return;
   }
   StopContext context;
   context.name = name.view();

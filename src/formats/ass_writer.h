@@ -18,9 +18,8 @@
 // \h.
 class AssWriter : public TimedTextWriter {
  public:
-  AssWriter(TextFile& output, TextEncoding encoding, MarkupNotices& notices,
-            TemplateStyle style)
-      : TimedTextWriter(output, encoding, notices), style_(std::move(style)) {}
+  AssWriter(ByteSink& output, TemplateStyle style)
+      : TimedTextWriter(output), style_(std::move(style)) {}
 
  protected:
   void WriteHeader(const ColourTable& table) override;

@@ -16,12 +16,6 @@ bool AllBlank(std::string_view text) {
   return true;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The time of a SYNC tag's inside ("sync start=1500"), or false.
 bool StartTime(std::string_view lowerTag, std::int32_t& time) {
   std::size_t at = lowerTag.find("start");
@@ -60,7 +54,7 @@ std::string WithoutParagraphTags(std::string_view text, std::string_view lower) 
 }
 
 void SetRow(RunRow& row, bool& has, std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   if (text.empty() || text == "&nbsp;") return;
   has = true;
   row.text = std::string(text);
@@ -105,7 +99,7 @@ IntroScreens ParseIntroScreens(std::string_view bytes) {
       std::size_t close = contentLower.find('>', br);
       if (close == std::string::npos) break;
       if (!AllBlank(std::string_view(contentLower).substr(br + 3, close - br - 3)) &&
-          Trimmed(std::string_view(contentLower).substr(br + 3, close - br - 3)) != "/") {
+          TrimBlanks(std::string_view(contentLower).substr(br + 3, close - br - 3)) != "/") {
         continue;
       }
       rows.push_back(std::string_view(content).substr(from, br - from));

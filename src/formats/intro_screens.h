@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "colour/caption_writers.h"
+#include "karaoke/caption_writers.h"
 #include "formats/row_text.h"
 
 // One block of the intro file: its time and up to two rows of mark-up text

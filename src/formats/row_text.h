@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "colour/caption_writers.h"
+#include "karaoke/caption_writers.h"
 #include "textio/bounded_string.h"
 
 // How the bytes of a row are to be read: UTF-8 (the caption text was UTF-8

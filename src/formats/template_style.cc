@@ -7,13 +7,16 @@
 
 #include "textio/text_bytes.h"
 
-#include "colour/caption_writers.h"
+#include "karaoke/caption_writers.h"
 #include "formats/row_text.h"
+#include "textio/block_reader.h"
+#include "textio/io_state.h"
 #include "textio/text_file.h"
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
+// Quotes go with the blanks: a CSS value or a font family may be quoted.
+std::string_view TrimmedOfBlanksAndQuotes(std::string_view text) {
   const std::string_view blanks = " \t\r\n\"'";
   std::size_t begin = text.find_first_not_of(blanks);
   if (begin == std::string_view::npos) return {};
@@ -41,12 +44,12 @@ std::string PlainText(std::string_view bytes, TextEncoding encoding) {
   Collect collect(out);
   MarkupNotices ignored;
   VisitRow(row, encoding, collect, ignored);
-  return std::string(Trimmed(out));
+  return std::string(TrimmedOfBlanksAndQuotes(out));
 }
 
 // "#RRGGBB" or "#RGB" as "RRGGBB"; empty for anything else.
 std::string CssColour(std::string_view value) {
-  value = Trimmed(value);
+  value = TrimmedOfBlanksAndQuotes(value);
   if (value.empty() || value[0] != '#') return {};
   value.remove_prefix(1);
   for (char c : value) {
@@ -74,7 +77,7 @@ std::string_view PRule(std::string_view lower, std::string_view bytes) {
     while (at <= selectors.size()) {
       std::size_t comma = selectors.find(',', at);
       if (comma == std::string_view::npos) comma = selectors.size();
-      if (Trimmed(selectors.substr(at, comma - at)) == "p") {
+      if (TrimmedOfBlanksAndQuotes(selectors.substr(at, comma - at)) == "p") {
         return bytes.substr(open + 1, close - open - 1);
       }
       at = comma + 1;
@@ -86,14 +89,14 @@ std::string_view PRule(std::string_view lower, std::string_view bytes) {
 
 void ReadDeclaration(std::string_view name, std::string_view value,
                      TemplateStyle& style, TextEncoding encoding) {
-  const std::string lowerValue = Lowered(Trimmed(value));
+  const std::string lowerValue = Lowered(TrimmedOfBlanksAndQuotes(value));
   if (name == "font-family") {
     std::string_view first = value.substr(0, value.find(','));
-    style.fontFamily = PlainText(Trimmed(first), encoding);
+    style.fontFamily = PlainText(TrimmedOfBlanksAndQuotes(first), encoding);
   } else if (name == "font-size") {
     char* end = nullptr;
     double size = std::strtod(lowerValue.c_str(), &end);
-    std::string_view unit = Trimmed(end);
+    std::string_view unit = TrimmedOfBlanksAndQuotes(end);
     if (size > 0 && size < 1000) {
       if (unit == "pt") size = size * 4 / 3;
       if (unit == "pt" || unit == "px" || unit.empty()) {
@@ -144,7 +147,7 @@ TemplateStyle ParseTemplateStyle(std::string_view bytes) {
     std::string_view declaration = rule.substr(at, semicolon - at);
     std::size_t colon = declaration.find(':');
     if (colon != std::string_view::npos) {
-      ReadDeclaration(Lowered(Trimmed(declaration.substr(0, colon))),
+      ReadDeclaration(Lowered(TrimmedOfBlanksAndQuotes(declaration.substr(0, colon))),
                       declaration.substr(colon + 1), style, encoding);
     }
     at = semicolon + 1;

@@ -6,24 +6,16 @@
 
 void TimedTextWriter::Start(const ColourTable& table) { WriteHeader(table); }
 
-void TimedTextWriter::ShowScreen(const Screen& screen) {
-  if (screen.upper != nullptr) recordedUpper_.Record(*screen.upper, encoding_, notices_);
-  if (screen.lower != nullptr) recordedLower_.Record(*screen.lower, encoding_, notices_);
-  ShowRecordedScreen(screen.time, screen.upper != nullptr ? &recordedUpper_ : nullptr,
-                     screen.lower != nullptr ? &recordedLower_ : nullptr);
-}
-
-void TimedTextWriter::ShowRecordedScreen(std::int32_t time, const RecordedRow* upper,
-                                         const RecordedRow* lower) {
-  std::int32_t start = time < 0 ? 0 : time;
+void TimedTextWriter::Show(const RecordedScreen& screen) {
+  std::int32_t start = screen.time < 0 ? 0 : screen.time;
   if (pending_) {
     if (start < pendingStart_) start = pendingStart_;
     EndPending(start);
   }
   pending_ = true;
   pendingStart_ = start;
-  upperShown_ = upper != nullptr && RenderRow(*upper, upper_);
-  lowerShown_ = lower != nullptr && RenderRow(*lower, lower_);
+  upperShown_ = screen.upper != nullptr && RenderRow(*screen.upper, upper_);
+  lowerShown_ = screen.lower != nullptr && RenderRow(*screen.lower, lower_);
 }
 
 void TimedTextWriter::Finish() {
@@ -42,6 +34,5 @@ void TimedTextWriter::EndPending(std::int32_t end) {
 }
 
 void TimedTextWriter::Write(std::string_view text) {
-  WriteText(output_, text);
-  CheckIo();
+  output_.Write(text);
 }

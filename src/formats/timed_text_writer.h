@@ -4,9 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/byte_sink.h"
 #include "formats/row_text.h"
-#include "karaoke/screen.h"
-#include "textio/text_file.h"
+#include "colour/colour_table.h"
+
+// A screen whose rows were walked already (RecordedRow; null for an empty
+// row): the rows are walked once for every format of a run.
+struct RecordedScreen {
+  std::int32_t time = 0;  // milliseconds
+  const RecordedRow* upper = nullptr;
+  const RecordedRow* lower = nullptr;
+};
 
 // The part every subtitle format (ASS, SubRip, WebVTT) shares: each screen
 // lasts from its start to the next screen's start; the last one lasts to
@@ -15,24 +23,18 @@
 // where that one starts, so that the two never overlap: the earlier one is
 // then of no length. A format gets every screen of some length, its rows
 // already in its own text.
-class TimedTextWriter : public ScreenSink {
+class TimedTextWriter {
  public:
   // 99:59:59.99, later than any video the program is used for.
   static constexpr std::int32_t kFarEnd = 359999990;
 
-  // output is open for writing; it and notices outlive the writer.
-  TimedTextWriter(TextFile& output, TextEncoding encoding, MarkupNotices& notices)
-      : output_(output), encoding_(encoding), notices_(notices) {}
+  // output outlives the writer.
+  explicit TimedTextWriter(ByteSink& output) : output_(output) {}
+  virtual ~TimedTextWriter() = default;
 
-  void Start(const ColourTable& table) override;
-  void ShowScreen(const Screen& screen) override;
-  // A screen whose rows were walked already (null for an empty row): what
-  // several writers of one screen share, and how an intro file's screens,
-  // in that file's own encoding, come in.
-  void ShowRecordedScreen(std::int32_t time, const RecordedRow* upper,
-                          const RecordedRow* lower);
-  // The intro's screens come as screens: nothing to do here.
-  void ReachIntroPoint() override {}
+  // Once, before the first screen.
+  void Start(const ColourTable& table);
+  void Show(const RecordedScreen& screen);
   // After the last screen.
   void Finish();
 
@@ -53,9 +55,7 @@ class TimedTextWriter : public ScreenSink {
   // Writes text to the output, checked.
   void Write(std::string_view text);
 
-  TextFile& output_;
-  TextEncoding encoding_;
-  MarkupNotices& notices_;
+  ByteSink& output_;
 
  private:
   void EndPending(std::int32_t end);
@@ -66,8 +66,6 @@ class TimedTextWriter : public ScreenSink {
   bool lowerShown_ = false;
   std::string upper_;
   std::string lower_;
-  RecordedRow recordedUpper_;
-  RecordedRow recordedLower_;
 };
 
 #endif  // VORNA_FORMATS_TIMED_TEXT_WRITER_H_

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "colour/caption_writers.h"
-#include "colour/colour_table.h"
+#include "karaoke/caption_writers.h"
+#include "karaoke/colour_table.h"
 
 // What the display shows from a time on, until the next screen: two rows,
 // each empty or a caption line in colour runs.
@@ -16,10 +16,8 @@
 //  - kLastLine: a singing, pause, end or spare-entry screen of the last line;
 //  - kClear: both rows empty (a gap between two lines, or the end of the
 //    song after a chosen delay);
-//  - kShow: the line after a gap, whole, upper row;
-//  - kIntro: a screen of the intro file (never in the SAMI file, which
-//    copies the intro file as it stands).
-enum class ScreenKind { kOpening, kSyllable, kLastLine, kClear, kShow, kIntro };
+//  - kShow: the line after a gap, whole, upper row.
+enum class ScreenKind { kOpening, kSyllable, kLastLine, kClear, kShow };
 
 struct Screen {
   std::int32_t time = 0;  // milliseconds

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
+#include "textio/file_commit.h"
 #include "textio/limits.h"
-#include "textio/program_stop.h"
+#include "stops/handled_stop.h"
 
 namespace {
 

@@ -113,7 +113,6 @@ void SamiWriter::Start(const ColourTable&) {
 }
 
 void SamiWriter::ShowScreen(const Screen& screen) {
-  if (screen.kind == ScreenKind::kIntro) return;
   Stage stage(output_, MostBytes(screen));
   stage.Put("<SYNC Start=");
   stage.PutNumber(screen.time);

@@ -32,8 +32,6 @@ bool DropClosingPart(std::string_view& text, std::string_view marker) {
   return false;
 }
 
-std::string ColourText(const ColourValue& value) { return std::string(value.view()); }
-
 }  // namespace
 
 double CaptionRate(CaptionText& caption) {
@@ -73,8 +71,8 @@ StudioSong MakeStudioSong(const StudioSource& source) {
   image.utf8 = caption.colourMarker == kColourMarkerUtf8;
   image.intro = source.intro;
   for (const ColourEntry* entry = source.colours; entry != nullptr; entry = entry->next) {
-    image.colours.push_back({std::string(entry->name.view()), ColourText(entry->unsung),
-                             ColourText(entry->singing), ColourText(entry->sung)});
+    image.colours.push_back({entry->name.str(), entry->unsung.str(), entry->singing.str(),
+                             entry->sung.str()});
   }
 
   CaptionReader reader(caption);

@@ -17,7 +17,10 @@
 #include <source_location>
 #include <string_view>
 
+#include "textio/console.h"
+#include "textio/io_state.h"
 #include "textio/text_file.h"
+#include "textio/text_write.h"
 
 // One piece of a statement: a text, or a number right-aligned in a width.
 class Piece {

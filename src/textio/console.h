@@ -1,14 +1,15 @@
 #ifndef VORNA_TEXTIO_CONSOLE_H_
 #define VORNA_TEXTIO_CONSOLE_H_
 
-// The console device under ConsoleIn and ConsoleOut, one implementation per
+// The console: its two streams ConsoleIn and ConsoleOut and what resets
+// them (console.cc), and the device under them, one implementation per
 // platform (console_posix.cc: a POSIX terminal, a pipe or a file;
 // console_win.cc: a Windows console, a pipe or a file).
 //
 // Keyboard: when the input is a terminal it is put in non-canonical mode
 // without echo, and keys are read one at a time; otherwise (a pipe or a file)
 // its bytes are taken as keys through the same rules, with CR, LF or CR LF as
-// Enter. A line holds at most 126 characters; Backspace (0x7F or 0x08)
+// Enter. A line holds at most kMaxKeyboardLine (126) bytes; Backspace (0x7F or 0x08)
 // removes the last one; other control keys and whole escape sequences are
 // ignored. Keys are echoed, so a transcript reads like the screen.
 //
@@ -31,6 +32,24 @@
 // fails, and on a disk file reports a full disk.
 
 #include <cstddef>
+
+#include "textio/text_file.h"
+
+// The console streams, for every read of the keyboard and every write to
+// the screen. ResetConsoleStreams makes ConsoleIn Reading and ConsoleOut
+// Writing with empty buffers and clears the pending error and the break flag
+// (BindConsole calls it). ShowWaitingConsoleOutput passes what ConsoleOut
+// holds to the screen whatever error is pending; the ends of the program
+// call it. DropWaitingConsoleInput forgets the rest of the keyboard line that
+// ConsoleIn holds (the break does).
+extern TextFile ConsoleIn;
+extern TextFile ConsoleOut;
+void ResetConsoleStreams();
+void ShowWaitingConsoleOutput();
+void DropWaitingConsoleInput();
+
+// Clears the terminal; writes nothing when the console output is no terminal.
+void ClearScreen();
 
 // Opens the null device on each of the standard input, output and error
 // streams that is closed, so that a closed input is an input that has ended,

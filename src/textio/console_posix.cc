@@ -13,9 +13,10 @@
 #include <cstring>
 
 #include "textio/ending_signals.h"
+#include "textio/held_output.h"
+#include "textio/io_state.h"
 #include "textio/keyboard_line.h"
 #include "textio/program_stop.h"
-#include "textio/text_file.h"
 
 namespace {
 
@@ -30,16 +31,11 @@ struct ConsoleDevice {
   std::size_t pendingPos = 0;
   std::size_t pendingFill = 0;
   bool inputEnded = false;
-  // Output to something that is no terminal (a file, a pipe) is watched by
-  // nobody line by line: the program's session holds it here and passes it
-  // on before every wait for a key, at every end of the program and when
-  // full. A terminal gets every statement at once.
-  bool holdOutput = false;
   // Set by the break: from then on the output gets only what it takes
   // without waiting (a pipe nobody reads never holds up the break's stop).
   bool outputWithoutWaiting = false;
-  std::size_t heldFill = 0;
-  char held[1 << 16];
+  // Output to something that is no terminal, held back (held_output.h).
+  HeldOutput output;
 };
 
 // Static: at 64 KiB it is no object for the stack.
@@ -118,10 +114,10 @@ void WriteWithoutWaiting(const char* bytes, std::size_t count) {
 // are blocked while it runs: one handler at a time, and a program in the
 // background may give the terminal its settings back.
 void OnEndingSignal(int signalNumber) {
-  std::size_t held = device.heldFill;
-  if (held > sizeof device.held) held = sizeof device.held;
-  WriteWithoutWaiting(device.held, held);
-  device.heldFill = 0;
+  std::size_t held = device.output.fill;
+  if (held > sizeof device.output.bytes) held = sizeof device.output.bytes;
+  WriteWithoutWaiting(device.output.bytes, held);
+  device.output.fill = 0;
   std::size_t waiting = ConsoleOut.fill;
   if (waiting > ConsoleOut.capacity) waiting = ConsoleOut.capacity;
   WriteWithoutWaiting(ConsoleOut.buffer, waiting);
@@ -220,23 +216,14 @@ void WriteAll(int fd, const char* bytes, std::size_t count) {
   }
 }
 
-void PassHeldOutput() {
-  if (device.heldFill > 0) WriteAll(device.outFd, device.held, device.heldFill);
-  device.heldFill = 0;
+void WriteToOutput(const char* bytes, std::size_t count) {
+  WriteAll(device.outFd, bytes, count);
 }
 
+void PassHeldOutput() { ::PassHeldOutput(device.output, WriteToOutput); }
+
 void Emit(const char* bytes, std::size_t count) {
-  if (!device.holdOutput) {
-    WriteAll(device.outFd, bytes, count);
-    return;
-  }
-  if (device.heldFill + count > sizeof device.held) PassHeldOutput();
-  if (count > sizeof device.held) {
-    WriteAll(device.outFd, bytes, count);
-    return;
-  }
-  std::memcpy(device.held + device.heldFill, bytes, count);
-  device.heldFill += count;
+  EmitThroughHeld(device.output, bytes, count, WriteToOutput);
 }
 
 }  // namespace
@@ -284,7 +271,7 @@ bool DeviceKeysAreUtf8() { return true; }
 
 ConsoleSession::ConsoleSession(int inFd, int outFd) {
   BindConsole(inFd, outFd);
-  device.holdOutput = !device.outTerminal;
+  device.output.hold = !device.outTerminal;
   if (outputNoWaitFd < 0) {
     outputNoWaitFd = AboveStandardStreams(OpenOutputWithoutWaiting(outFd));
   }
@@ -348,9 +335,9 @@ void BindConsole(int inFd, int outFd) {
   // Field by field: a whole ConsoleDevice() would be made on the stack.
   device.pendingPos = device.pendingFill = 0;
   device.inputEnded = false;
-  device.holdOutput = false;
+  device.output.hold = false;
   device.outputWithoutWaiting = false;
-  device.heldFill = 0;
+  device.output.fill = 0;
   device.inFd = inFd;
   device.outFd = outFd;
   device.inTerminal = isatty(inFd) == 1;

@@ -8,9 +8,10 @@
 #include <cstring>
 
 #include "textio/ending_signals.h"
+#include "textio/held_output.h"
+#include "textio/io_state.h"
 #include "textio/keyboard_line.h"
 #include "textio/program_stop.h"
-#include "textio/text_file.h"
 
 // The console on Windows. A console's keyboard is read as key events with
 // the console's own line editing and echo off; a pipe or a file on the
@@ -34,12 +35,8 @@ struct ConsoleDevice {
   bool inputEnded = false;
   // The first half of a character beyond U+FFFF, waiting for its second.
   wchar_t highSurrogate = 0;
-  // Output to something that is no console (a file, a pipe) is held here
-  // and passed on before every wait for a key, at every end of the program
-  // and when full. A console gets every statement at once.
-  bool holdOutput = false;
-  std::size_t heldFill = 0;
-  char held[1 << 16];
+  // Output to something that is no console, held back (held_output.h).
+  HeldOutput output;
 };
 
 ConsoleDevice device;
@@ -129,23 +126,14 @@ void WriteAll(HANDLE handle, const char* bytes, std::size_t count) {
   }
 }
 
-void PassHeldOutput() {
-  if (device.heldFill > 0) WriteAll(device.out, device.held, device.heldFill);
-  device.heldFill = 0;
+void WriteToOutput(const char* bytes, std::size_t count) {
+  WriteAll(device.out, bytes, count);
 }
 
+void PassHeldOutput() { ::PassHeldOutput(device.output, WriteToOutput); }
+
 void Emit(const char* bytes, std::size_t count) {
-  if (!device.holdOutput) {
-    WriteAll(device.out, bytes, count);
-    return;
-  }
-  if (device.heldFill + count > sizeof device.held) PassHeldOutput();
-  if (count > sizeof device.held) {
-    WriteAll(device.out, bytes, count);
-    return;
-  }
-  std::memcpy(device.held + device.heldFill, bytes, count);
-  device.heldFill += count;
+  EmitThroughHeld(device.output, bytes, count, WriteToOutput);
 }
 
 // The bytes a key event stands for, in out (at most 4), and their number:
@@ -267,7 +255,7 @@ bool DeviceKeysAreUtf8() { return GetACP() == CP_UTF8; }
 
 ConsoleSession::ConsoleSession(int inFd, int outFd) {
   BindConsole(inFd, outFd);
-  device.holdOutput = !device.outConsole;
+  device.output.hold = !device.outConsole;
   breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
                        &mainThread, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
@@ -351,7 +339,6 @@ void DiscardWaitingKeys() {
   if (device.inConsole) FlushConsoleInputBuffer(device.in);
 }
 
-bool ConsoleOutputIsTerminal() { return device.outConsole; }
 
 void ClearConsoleScreen() {
   if (!device.outConsole) return;

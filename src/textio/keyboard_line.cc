@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "textio/io_state.h"
 #include "textio/limits.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"

@@ -5,15 +5,15 @@
 // bytes from the platform's console device (console_posix.cc,
 // console_win.cc), which implements the two device calls below, and turns
 // them into one keyboard line: printable keys are appended and echoed (at
-// most 126 bytes a line), Backspace (0x7F or 0x08) removes the last
-// character with "\b \b", CR, LF or CR LF is Enter, whole escape sequences
-// and every other control byte are ignored. The break flag is tested after
-// every key.
+// most kMaxKeyboardLine bytes a line, limits.h), Backspace (0x7F or 0x08)
+// removes the last character with "\b \b", CR, LF or CR LF is Enter,
+// whole escape sequences and every other control byte are ignored. The break
+// flag is tested after every key.
 //
 // Characters: where the device gives its keys in UTF-8, a character is a
 // well-formed UTF-8 sequence (any other byte counts as one character), so
 // Backspace removes all of its bytes, and a character that would pass the
-// 126 bytes is dropped whole, never kept in part. Elsewhere every byte is a
+// kMaxKeyboardLine bytes is dropped whole, never kept in part. Elsewhere every byte is a
 // character.
 //
 // End of input: a read that needs a new line after the end gets one empty
@@ -35,7 +35,7 @@ void EchoDeviceBytes(const char* bytes, std::size_t count);
 // Device call: whether the device gives its keys in UTF-8.
 bool DeviceKeysAreUtf8();
 
-// Reads one keyboard line into line (at most 126 bytes, without its end) and
+// Reads one keyboard line into line (at most kMaxKeyboardLine bytes, without its end) and
 // returns its length.
 std::size_t EditKeyboardLine(char* line);
 

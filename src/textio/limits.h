@@ -35,10 +35,6 @@ constexpr std::size_t kTemplateLineCapacity = 150;
 // BoundedString holds.
 constexpr std::size_t kIntroLineCapacity = 255;
 
-// A colour's name and each of its three RRGGBB values.
-constexpr std::size_t kColourNameCapacity = 16;
-constexpr std::size_t kColourValueCapacity = 6;
-
 // A whole number token is read up to this many bytes (a longer one is no
 // 32-bit number, even with leading zeros, in any useful file); a rate token
 // up to this many (a rate may be written with many decimals).

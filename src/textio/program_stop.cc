@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "textio/console.h"
-#include "textio/text_file.h"
-
 namespace {
 
 // FNV-1a of the source file's base name, folded to 16 bits: stable across
@@ -20,12 +17,6 @@ std::uint16_t SourceFileId(std::string_view file) {
     hash *= 16777619u;
   }
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
-}
-
-[[noreturn]] void Stop(StopKind kind, int exitCode,
-                       const StopContext& context = {}) {
-  ProgramStop stop{exitCode, kind, std::source_location::current(), context};
-  throw stop;
 }
 
 }  // namespace
@@ -47,32 +38,22 @@ std::string FormatRuntimeError(int n, std::source_location where) {
   return std::string(report, FormatRuntimeError(n, where, report));
 }
 
-void ErrorStop(int n, std::source_location where) { ErrorStop(n, StopContext{}, where); }
+void ErrorStop(int n, std::source_location where) {
+  ErrorStop(n, TextStopContext{}, where);
+}
 
-void ErrorStop(int n, const StopContext& context, std::source_location where) {
-  ProgramStop stop{n, StopKind::kErrorReport, where, context};
+void ErrorStop(int n, const TextStopContext& context, std::source_location where) {
+  ProgramStop stop;
+  stop.exitCode = n;
+  stop.where = where;
+  stop.context = context;
   throw stop;
 }
 
-void BreakStop() {
-  StopWaitingForConsoleOutput();
-  breakRequested = 0;
-  DropWaitingConsoleInput();
-  DiscardWaitingKeys();
-  Stop(StopKind::kBreak, kExitBreak);
-}
-
-void InputEndedStop() {
-  breakRequested = 0;
-  DropWaitingConsoleInput();
-  DiscardWaitingKeys();
-  Stop(StopKind::kInputEnded, kExitBreak);
-}
-
-void ActOnBreak() {
-  if (breakRequested) BreakStop();
-}
-
-void HandledStop(StopKind kind, const StopContext& context) {
-  Stop(kind, kExitHandledStop, context);
+void Utf16Stop(std::string_view file) {
+  ProgramStop stop;
+  stop.exitCode = kExitHandledStop;
+  stop.kind = TextStopKind::kUtf16;
+  stop.context.file = file;
+  throw stop;
 }

@@ -13,27 +13,24 @@
 // one ProgramStop. It carries what explains it up to the program's top,
 // which writes every stop's console lines and explanation and does the wait
 // for Enter; nothing below the top writes a stop or waits, and nothing in
-// the program calls exit(), so every stop can be tested in-process.
-enum class StopKind {
+// the program calls exit(), so every stop can be tested in-process. The
+// layers above this one throw classes derived from it, with what they know
+// of their own stops.
+enum class TextStopKind {
   // The error report "Runtime error NNN at XXXX:XXXX."; exitCode is NNN.
   kErrorReport,
   // Ctrl-C, or the keyboard input that ended while a line was needed.
   kBreak,
   kInputEnded,
-  // The handled stops, exit code 1 unless said otherwise.
-  kFrameListMissing,    // "Fichier \".frm\" inexistant"
-  kUnknownColour,       // name: the colour
-  kFrameTableLimits,    // marks, entries, limit; captionLine
-  kOutputIsInput,       // file: the output, other: the input
-  kUtf16,               // file
-  kCaptionTextMissing,  // file: the caption text looked for (a given name)
+  // A file in UTF-16 (context.file), exit code 1.
+  kUtf16,
+  // A handled stop of a layer above, exit code 1: the derived class says
+  // which.
+  kHandled,
 };
 
-// Which limit of the frame table a stop broke.
-enum class FrameTableLimit { kOnePerMark, kAtLeastOne, kOneAfterLastLine };
-
-// What a stop knows of its cause; every field may be empty (0).
-struct StopContext {
+// What a stop knows of the file it met; every field may be empty (0).
+struct TextStopContext {
   // The file as it was opened (its path), and the line of that file (from
   // 1) where a number or a record was being read.
   BoundedString<kMaxPathLength> file;
@@ -47,27 +44,16 @@ struct StopContext {
   std::string_view expected;
   // Error 104 on a file whose open failed and was dropped: that failure.
   unsigned openError = 0;
-  // The other file (kOutputIsInput: the input) and the unknown colour's
-  // name.
-  BoundedString<kMaxPathLength> other;
-  BoundedString<kMaxPathLength> name;
-  // The caption line concerned: its line in the caption text (from 1).
-  std::int64_t captionLine = 0;
-  // kFrameTableLimits: the syllable marks, the entries and the limit.
-  std::int64_t marks = 0;
-  std::int64_t entries = 0;
-  FrameTableLimit limit = FrameTableLimit::kOnePerMark;
-  // Error 205 or 207 while the frame table is made: the pair (from 1) whose
-  // time could not be made, 0 elsewhere.
-  std::int64_t pair = 0;
 };
 
 struct ProgramStop {
-  int exitCode;
-  StopKind kind = StopKind::kErrorReport;
+  virtual ~ProgramStop() = default;
+
+  int exitCode = 0;
+  TextStopKind kind = TextStopKind::kErrorReport;
   // kErrorReport: the place whose check failed.
   std::source_location where = std::source_location::current();
-  StopContext context;
+  TextStopContext context;
 };
 
 // The exit code of a handled stop: the run did not complete, but the
@@ -89,23 +75,11 @@ constexpr int kErrorInvalidRealOperation = 207;
 // Makes no allocation: it also reports memory exhausted.
 [[noreturn]] void ErrorStop(
     int n, std::source_location where = std::source_location::current());
-[[noreturn]] void ErrorStop(int n, const StopContext& context,
+[[noreturn]] void ErrorStop(int n, const TextStopContext& context,
                             std::source_location where);
 
-// The break: forgets the keys typed and the keyboard line held, stops with
-// exit code 255 (the top shows "^C").
-[[noreturn]] void BreakStop();
-// The keyboard input ended while a line was still needed: exit code 255,
-// shown as the break is.
-[[noreturn]] void InputEndedStop();
-
-// The break stop when the break was requested; nothing otherwise. Long work
-// that reads and writes no file calls it as it goes, so the break acts at
-// once in every phase.
-void ActOnBreak();
-
-// A handled stop of the given kind, exit code 1.
-[[noreturn]] void HandledStop(StopKind kind, const StopContext& context = {});
+// The stop on a file in UTF-16, which the program does not read.
+[[noreturn]] void Utf16Stop(std::string_view file);
 
 // The report line for error n at the given place, without its line end,
 // into a buffer (no allocation); returns its length.

@@ -95,3 +95,47 @@ std::size_t Utf8PrefixBytes(std::string_view text, std::size_t count) {
   }
   return at;
 }
+
+std::string_view TrimBlanks(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
+  return text.substr(begin, end - begin);
+}
+
+EscapedByte::EscapedByte(unsigned char b) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  text[0] = '\\';
+  text[1] = 'x';
+  text[2] = kHex[b >> 4];
+  text[3] = kHex[b & 0xF];
+}
+
+void AppendEscapingControls(std::string& out, std::string_view text) {
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (IsControlByte(b)) {
+      out += EscapedByte(b).view();
+    } else {
+      out += c;
+    }
+  }
+}
+
+// The line ends in bytes, a CR LF counting once; afterCr carries a CR that
+// ended the bytes before.
+std::int64_t CountLineEnds(const char* bytes, std::size_t count, bool& afterCr) {
+  if (count == 0) return 0;
+  // Every CR and every LF, less each LF that follows a CR: a loop without
+  // branches (every block read goes through it).
+  std::int64_t ends = afterCr && bytes[0] == kLf ? -1 : 0;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    const bool cr = bytes[i] == kCr;
+    ends += int{cr} + int{bytes[i] == kLf} - int{cr & (bytes[i + 1] == kLf)};
+  }
+  const char last = bytes[count - 1];
+  ends += int{last == kCr} + int{last == kLf};
+  afterCr = last == kCr;
+  return ends;
+}

@@ -24,26 +24,16 @@ constexpr char kEndOfFileMark = 0x1A;
 constexpr std::string_view kLineEndBytes = "\r\n";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// The colour marker of the caption text, in its two forms: the character
-// '\xA7' of the single-byte code pages, or the same character in UTF-8.
-constexpr std::string_view kColourMarkerSingleByte = "\xA7";
-constexpr std::string_view kColourMarkerUtf8 = "\xC2\xA7";
-
-// In a caption line, with the colour marker at index at: the index of the
-// marker that closes the switch (after an optional '+' and the name), or
-// npos when none follows in the line.
-inline std::size_t ClosingColourMarker(std::string_view line, std::size_t at,
-                                       std::string_view marker) {
-  std::size_t nameStart = at + marker.size();
-  if (nameStart < line.size() && line[nameStart] == '+') ++nameStart;
-  return line.find(marker, nameStart);
-}
-
 inline bool IsBlankByte(int b) {
   return b >= 0 && b <= 0x20 && b != kEndOfFileMark;
 }
 
 inline bool IsLineEndByte(int b) { return b == kCr || b == kLf; }
+
+// The line ends in bytes, a CR LF counting once; afterCr carries a CR that
+// ended the bytes before, and tells the next call whether these ended with
+// one.
+std::int64_t CountLineEnds(const char* bytes, std::size_t count, bool& afterCr);
 
 // True when bytes begin with one of the two UTF-16 byte-order marks.
 inline bool BeginsWithUtf16Mark(std::string_view bytes) {
@@ -143,5 +133,23 @@ inline bool IsUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 // bytes of its first count characters (all of it when it holds fewer).
 std::size_t CountUtf8Chars(std::string_view text);
 std::size_t Utf8PrefixBytes(std::string_view text, std::size_t count);
+
+// The text without the bytes of 0x20 or less at its two ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// A control byte: below 0x20, or 0x7F. Text from outside that is shown on a
+// line (an argument, a token, a label) shows these escaped, so that it stays
+// on its line.
+inline bool IsControlByte(unsigned char b) { return b < 0x20 || b == 0x7F; }
+
+// The four bytes \xNN (two upper-case hex digits) that show byte b.
+struct EscapedByte {
+  explicit EscapedByte(unsigned char b);
+  std::string_view view() const { return {text, sizeof text}; }
+  char text[4];
+};
+
+// Appends text to out, each control byte as \xNN.
+void AppendEscapingControls(std::string& out, std::string_view text);
 
 #endif  // VORNA_TEXTIO_TEXT_BYTES_H_

@@ -79,12 +79,9 @@ bool WatchPair(FramePairWatch& watch, std::int32_t start, std::int32_t finish) {
   const bool finishFirst = finish < start;
   watch.lastIsBackwards = false;
   if (finishFirst || (watch.count > 0 && start < watch.previousFinish)) {
-    if (notices.backwardsCount++ < kShownNoticesOfAKind) {
-      notices.backwards.push_back(
-          {0, finishFirst ? BackwardsPair::kFinishBeforeStart
-                          : BackwardsPair::kStartBeforePrevious});
-      watch.lastIsBackwards = true;
-    }
+    watch.lastIsBackwards = notices.backwards.Add(
+        {0, finishFirst ? BackwardsPair::kFinishBeforeStart
+                        : BackwardsPair::kStartBeforePrevious});
   }
   watch.lastIsLeftOver = watch.count == watch.taken;
   watch.previousFinish = finish;
@@ -93,7 +90,7 @@ bool WatchPair(FramePairWatch& watch, std::int32_t start, std::int32_t finish) {
 }
 
 void NameWatchedPair(FramePairWatch& watch, std::int64_t line) {
-  if (watch.lastIsBackwards) watch.notices.backwards.back().line = line;
+  if (watch.lastIsBackwards) watch.notices.backwards.shown.back().line = line;
   if (watch.lastIsLeftOver) watch.notices.leftOverLine = line;
 }
 
@@ -113,15 +110,14 @@ void ShowFrameListNotices(const FrameListNotices& notices) {
         " est-ce bien celui de la video ?");
   }
   const bool labels = !notices.labelTrack.empty();
-  for (const BackwardsPairNotice& pair : notices.backwards) {
+  for (const BackwardsPairNotice& pair : notices.backwards.shown) {
     if (labels) {
       ShowBackwardsLabel(pair, notices.labelTrack);
     } else {
       ShowBackwardsPair(pair);
     }
   }
-  const std::int64_t unnamed =
-      notices.backwardsCount - static_cast<std::int64_t>(notices.backwards.size());
+  const std::int64_t unnamed = notices.backwards.Unshown();
   if (unnamed > 0) {
     const bool one = unnamed == 1;
     WriteLineChecked(ConsoleOut,

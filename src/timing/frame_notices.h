@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "caption/caption_text.h"
+#include "textio/capped_list.h"
 #include "timing/real48.h"
 
 enum class BackwardsPair {
@@ -30,9 +31,8 @@ struct BackwardsPairNotice {
 
 struct FrameListNotices {
   bool rateOutOfRange = false;
-  // The first backwards pairs (kShownNoticesOfAKind at most, limits.h), and their number.
-  std::vector<BackwardsPairNotice> backwards;
-  std::int64_t backwardsCount = 0;
+  // The backwards pairs.
+  CappedList<BackwardsPairNotice> backwards;
   // The pairs that no syllable mark takes, and the line of the first.
   std::int64_t leftOverCount = 0;
   std::int64_t leftOverLine = 0;

@@ -5,8 +5,11 @@
 #include <memory>
 #include <new>
 
+#include "textio/block_reader.h"
 #include "textio/checked_write.h"
-#include "textio/program_stop.h"
+#include "textio/io_state.h"
+#include "textio/number_tokens.h"
+#include "stops/handled_stop.h"
 #include "timing/frame_notices.h"
 #include "timing/rate_text.h"
 #include "timing/real48.h"
@@ -161,13 +164,13 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
       entry.start = ConvertTime(entry.start, msPerFrame, previous);
       entry.finish = ConvertTime(entry.finish, msPerFrame, previous);
     }
-  } catch (ProgramStop& stop) {
+  } catch (const ProgramStop& stop) {
     // A time that could not be made names its pair.
-    if (stop.kind == StopKind::kErrorReport) {
-      stop.context.file = frameFile.path.view();
-      stop.context.pair = pair;
-    }
-    throw;
+    if (stop.kind != TextStopKind::kErrorReport) throw;
+    StopContext context = ContextOf(stop);
+    context.file = frameFile.path.view();
+    context.pair = pair;
+    ErrorStop(stop.exitCode, context, stop.where);
   }
 
   ShowFrameListNotices(notices);

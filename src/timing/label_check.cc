@@ -4,12 +4,16 @@
 
 #include "caption/syllable_text.h"
 #include "textio/checked_write.h"
+#include "textio/io_state.h"
 #include "textio/limits.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 
 namespace {
 
+// A label track whose texts drift from the syllables names its first few
+// mismatches only: one forgotten or extra '&' shifts every label after it,
+// and the first ones show where; the rest are counted.
 constexpr std::size_t kNoticeLimit = 5;
 
 // A label's text in the form the syllable texts take: UTF-8, control bytes
@@ -78,23 +82,13 @@ void ShowLabelTextNotices(const LabelTrack& track, const CaptionText& caption,
 }
 
 std::string ShownText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::size_t end = text.size() <= kMaxShownTokenBytes ? text.size() : kMaxShownTokenBytes;
   // Never half a character: back to the start of the one that is cut.
   if (end < text.size()) {
     while (end > 0 && IsUtf8Continuation(static_cast<unsigned char>(text[end]))) --end;
   }
   std::string shown;
-  for (char c : text.substr(0, end)) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
+  AppendEscapingControls(shown, text.substr(0, end));
   if (end < text.size()) shown += "...";
   return shown;
 }

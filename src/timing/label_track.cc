@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "textio/block_reader.h"
+#include "textio/error_numbers.h"
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 #include "textio/text_bytes.h"
 
@@ -15,14 +18,6 @@ constexpr char kTab = '\t';
 constexpr char kFrequencyRangeMark = '\\';
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-  return text.substr(begin, end - begin);
-}
 
 bool IsBlankLine(std::string_view line) { return TrimBlanks(line).empty(); }
 
@@ -116,7 +111,7 @@ void ReadLabelTrack(TextFile& file, LabelTrack& track) {
   CheckIo();
   const LabelLineFault fault = ParseLabelTrack(track.data, track.labels);
   if (fault.fault == LabelFault::kNone) return;
-  StopContext context;
+  TextStopContext context;
   context.file = file.path.view();
   context.line = fault.line;
   context.token = fault.token.substr(0, kMaxShownTokenBytes);

@@ -2,6 +2,7 @@
 
 #include "caption/syllable_text.h"
 #include "textio/checked_write.h"
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 
 std::string LabelTime(std::int32_t milliseconds) {

@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "textio/io_state.h"
 #include "textio/program_stop.h"
 
 template <typename Item>

@@ -1,5 +1,7 @@
 #include "timing/rate_text.h"
 
+#include "textio/text_write.h"
+
 bool ParseRateToken(std::string_view token, Real48& value) {
   const std::size_t comma = token.find(',');
   if (comma == std::string_view::npos) return ParseReal48(token, value);

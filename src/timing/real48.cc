@@ -182,11 +182,6 @@ Real48 Real48Divide(Real48 a, Real48 b) {
   return Checked(Divide(a, b, result), result);
 }
 
-Real48 Real48Add(Real48 a, Real48 b) {
-  Real48 result;
-  return Checked(Add(a, b, result), result);
-}
-
 std::int32_t Real48Round(Real48 value) {
   if (Real48IsZero(value)) return 0;
   int scale = Scale(value);

@@ -26,8 +26,6 @@ bool Real48Less(Real48 a, Real48 b);
 // gives 0; overflow stops with 205; division by zero stops with 200.
 Real48 Real48Multiply(Real48 a, Real48 b);
 Real48 Real48Divide(Real48 a, Real48 b);
-// REQUIRES: a and b have the same sign (or one is 0). Rounded as above.
-Real48 Real48Add(Real48 a, Real48 b);
 // Nearest integer, halves away from zero; 207 outside the signed 32-bit range
 // (from 2147483647.5 upwards, from -2147483648.5 downwards).
 std::int32_t Real48Round(Real48 value);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "textio/program_stop.h"
-#include "textio/text_file.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
+#include "textio/io_state.h"
+#include "textio/program_stop.h"
 
 namespace {
 

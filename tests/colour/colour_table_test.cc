@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/program_stop.h"
-#include "textio/text_file.h"
 #include "support/error_report.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
+#include "textio/io_state.h"
+#include "stops/handled_stop.h"
 
 namespace {
 
@@ -329,10 +329,10 @@ TEST_F(ColourTableTest, UnknownColourStop) {
     try {
       FindColour(table_, BoundedString<255>(c.sought), found);
       ADD_FAILURE() << "no stop";
-    } catch (const ProgramStop& stop) {
+    } catch (const HandledProgramStop& stop) {
       EXPECT_EQ(stop.exitCode, 1);
-      EXPECT_EQ(stop.kind, StopKind::kUnknownColour);
-      EXPECT_EQ(stop.context.name.view(), c.sought);
+      EXPECT_EQ(stop.handledKind, StopKind::kUnknownColour);
+      EXPECT_EQ(stop.detail.name.view(), c.sought);
     }
     EXPECT_EQ(Screen(), "");
     NextCase();

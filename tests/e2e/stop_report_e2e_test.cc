@@ -239,7 +239,8 @@ TEST(StopReportTest, ExplanationsInWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exitCode);
-    ProgramStop stop{c.exitCode, StopKind::kErrorReport, {}, {}};
+    ProgramStop stop;
+    stop.exitCode = c.exitCode;
     stop.context.file = c.file;
     char buffer[1024];
     EXPECT_EQ(std::string(buffer, ExplainStop(stop, buffer)), c.explanation);

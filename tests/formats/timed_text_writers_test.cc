@@ -9,9 +9,7 @@
 #include "formats/ass_writer.h"
 #include "formats/subrip_writer.h"
 #include "formats/webvtt_writer.h"
-#include "textio/text_file.h"
-#include "support/scoped_console.h"
-#include "support/work_folder.h"
+#include "formats/byte_sink.h"
 
 namespace {
 
@@ -23,7 +21,7 @@ using Runs = std::vector<std::pair<std::string, std::string>>;
 RunRow MakeRow(const Runs& runs) {
   RunRow row;
   for (const auto& [colour, text] : runs) {
-    row.runs.push_back(ColourRun{row.text.size(), BoundedString<6>(colour)});
+    row.runs.push_back(ColourRun{row.text.size(), ColourValue(colour)});
     row.text += text;
   }
   return row;
@@ -43,44 +41,38 @@ class TimedTextWritersTest : public ::testing::Test {
   std::string Write(Format format, const std::vector<TestScreen>& screens,
                     TextEncoding encoding = TextEncoding::kUtf8,
                     bool keepHeader = false) {
-    TextFile file;
-    AssignPath(file, folder_.At("out"));
-    OpenCreate(file);
-    CheckIo();
+    StringSink file;
     std::unique_ptr<TimedTextWriter> writer;
     switch (format) {
       case Format::kAss:
-        writer = std::make_unique<AssWriter>(file, encoding, notices_, style_);
+        writer = std::make_unique<AssWriter>(file, style_);
         break;
       case Format::kSubRip:
-        writer = std::make_unique<SubRipWriter>(file, encoding, notices_);
+        writer = std::make_unique<SubRipWriter>(file);
         break;
       case Format::kWebVtt:
-        writer = std::make_unique<WebVttWriter>(file, encoding, notices_);
+        writer = std::make_unique<WebVttWriter>(file);
         break;
     }
     writer->Start(&c1_);
     for (const TestScreen& wanted : screens) {
-      RunRow upper = wanted.upper ? MakeRow(*wanted.upper) : RunRow{};
-      RunRow lower = wanted.lower ? MakeRow(*wanted.lower) : RunRow{};
-      Screen screen;
-      screen.time = wanted.time;
-      screen.kind = ScreenKind::kSyllable;
-      screen.upper = wanted.upper ? &upper : nullptr;
-      screen.lower = wanted.lower ? &lower : nullptr;
-      writer->ShowScreen(screen);
+      // A recorded row points into its row's text.
+      const RunRow upperRuns = wanted.upper ? MakeRow(*wanted.upper) : RunRow{};
+      const RunRow lowerRuns = wanted.lower ? MakeRow(*wanted.lower) : RunRow{};
+      RecordedRow upper;
+      RecordedRow lower;
+      if (wanted.upper) upper.Record(upperRuns, encoding, notices_);
+      if (wanted.lower) lower.Record(lowerRuns, encoding, notices_);
+      writer->Show(RecordedScreen{wanted.time, wanted.upper ? &upper : nullptr,
+                                  wanted.lower ? &lower : nullptr});
     }
     writer->Finish();
-    CloseFile(file);
-    CheckIo();
-    std::string bytes = folder_.Read("out");
+    const std::string& bytes = file.bytes();
     if (keepHeader || format == Format::kSubRip) return bytes;
     const std::string_view headerEnd = format == Format::kAss ? "Effect, Text\r\n" : "\r\r\n";
     return bytes.substr(bytes.find(headerEnd) + headerEnd.size());
   }
 
-  WorkFolder folder_;
-  ScopedConsole console_;
   MarkupNotices notices_;
   TemplateStyle style_;
   ColourEntry c1_ = [] {

@@ -1,18 +1,14 @@
 #include "karaoke/screen_generator.h"
 
-#include <unistd.h>
-
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "textio/program_stop.h"
-#include "support/scoped_console.h"
-#include "support/work_folder.h"
 
 namespace {
 
@@ -24,7 +20,7 @@ class RecordingSink : public ScreenSink {
  public:
   void Start(const ColourTable& table) override { started = table != nullptr; }
   void ShowScreen(const Screen& screen) override {
-    static constexpr char kKinds[] = "OSLCHI";
+    static constexpr char kKinds[] = "OSLCH";
     lines.push_back(std::to_string(screen.time) + " " +
                     kKinds[static_cast<int>(screen.kind)] + " " +
                     RowText(screen.upper) + " / " + RowText(screen.lower));
@@ -44,12 +40,37 @@ class RecordingSink : public ScreenSink {
   std::vector<std::string> lines;
 };
 
+// Records the progress as the console shows it: "& =" and the count, a
+// '+' per syllable, a line end.
+class RecordingProgress : public KaraokeProgress {
+ public:
+  void StartLine(std::int16_t markCount) override {
+    text += "& = " + std::to_string(markCount) + " : ";
+  }
+  void SyllableDone() override { text += "+"; }
+  void EndLine() override { text += "\n"; }
+
+  std::string text;
+};
+
 // c1 is w(hite) before it is sung, r(ed) while and b(lue) once sung; c2 the
-// same in capitals.
-std::string ColourIni(int leadIn, int pauseThreshold) {
-  return std::to_string(leadIn) + "\r\n" + std::to_string(pauseThreshold) +
-         "\r\nc1\r\nw\r\nr\r\nb\r\nc2\r\nW\r\nR\r\nB\r\nEnd\r\n";
-}
+// same in capitals. The table holds the last defined first.
+struct TwoColours {
+  TwoColours() {
+    c1.name = "c1";
+    c1.unsung = ColourValue("w");
+    c1.singing = ColourValue("r");
+    c1.sung = ColourValue("b");
+    c2.name = "c2";
+    c2.unsung = ColourValue("W");
+    c2.singing = ColourValue("R");
+    c2.sung = ColourValue("B");
+    c2.next = &c1;
+  }
+  ColourEntry c1;
+  ColourEntry c2;
+  ColourTable table = &c2;
+};
 
 struct GeneratorCase {
   const char* label;
@@ -61,44 +82,75 @@ struct GeneratorCase {
   std::vector<std::string> screens;
 };
 
-class ScreenGeneratorTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(savedFolder_, sizeof savedFolder_), nullptr);
-    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-  }
-  void TearDown() override { EXPECT_EQ(chdir(savedFolder_), 0); }
-
-  // Runs the generator on the case; returns its screens.
-  std::vector<std::string> Generate(const GeneratorCase& c) {
-    folder_.Write("color.ini", ColourIni(c.leadIn, c.pauseThreshold));
-    CaptionText caption;
-    caption.data = c.text;
-    caption.loaded = true;
-    std::vector<FrameEntry> entries;
-    for (auto [start, finish] : c.entries) entries.push_back(FrameEntry{start, finish});
-    std::vector<ListNode<FrameEntry>> nodes(entries.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      nodes[i].item = &entries[i];
-      nodes[i].next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+// The caption lines of text as the caption text's reader cuts those of
+// the cases below: one per CR LF line, blank lines after the first
+// skipped, an "<intro>" line marking the line after it.
+std::vector<CaptionLine> CutLines(std::string_view text) {
+  std::vector<CaptionLine> lines;
+  bool intro = false;
+  while (!text.empty()) {
+    std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view source = text.substr(0, end);
+    text.remove_prefix(end < text.size() ? end + 2 : end);
+    if (source == "<intro>") {
+      intro = true;
+    } else if (!source.empty() || lines.empty()) {
+      CaptionLine line;
+      line.text = source;
+      line.charCount = static_cast<std::int16_t>(source.size());
+      for (char c : source) line.markCount += c == kSyllableMark;
+      line.introBefore = intro;
+      intro = false;
+      lines.push_back(line);
     }
-    RecordingSink sink;
-    console_.Rebind();
-    GenerateScreens(caption, nodes.empty() ? nullptr : &nodes[0],
-                    KaraokeOptions{c.clearAfter, {}}, sink);
-    EXPECT_TRUE(sink.started);
-    return sink.lines;
   }
+  return lines;
+}
 
-  WorkFolder folder_;
-  ScopedConsole console_;
-  char savedFolder_[4096];
+struct Generated {
+  std::vector<std::string> screens;
+  KaraokeOutcome outcome;
 };
+
+// Runs the generator on the case, all in memory.
+Generated RunSong(const GeneratorCase& c, RecordingProgress* progressOut = nullptr) {
+  TwoColours colours;
+  const std::vector<CaptionLine> lines = CutLines(c.text);
+  std::vector<SyllableTime> times;
+  for (auto [start, finish] : c.entries) times.push_back(SyllableTime{start, finish});
+  KaraokeSong song;
+  song.lines = lines;
+  song.times = times;
+  KaraokeSettings settings;
+  settings.leadIn = c.leadIn;
+  settings.pauseThreshold = c.pauseThreshold;
+  settings.clearAfter = c.clearAfter;
+  settings.firstColour = colours.c1;
+  RecordingSink sink;
+  RecordingProgress progress;
+  Generated out;
+  out.outcome = GenerateScreens(song, colours.table, settings, sink,
+                                progressOut != nullptr ? *progressOut : progress);
+  out.screens = sink.lines;
+  if (out.outcome.fault != KaraokeFault::kTimesShort) {
+    EXPECT_TRUE(sink.started);
+  }
+  return out;
+}
+
+// The screens of a case whose song is whole.
+std::vector<std::string> Generate(const GeneratorCase& c,
+                                  RecordingProgress* progressOut = nullptr) {
+  Generated out = RunSong(c, progressOut);
+  EXPECT_EQ(out.outcome.fault, KaraokeFault::kNone);
+  return out.screens;
+}
 
 const std::vector<std::pair<std::int32_t, std::int32_t>> kTwoLineEntries = {
     {2000, 2400}, {2440, 2800}, {3600, 4000}, {4400, 4800}, {4840, 5600}};
 
-TEST_F(ScreenGeneratorTest, Screens) {
+TEST(ScreenGeneratorTest, Screens) {
   const GeneratorCase cases[] = {
       {"the next line previewed, then the rows alternate",
        "&Sing &a &song\r\n&Good&bye\r\n", kTwoLineEntries, 1000, 500, {},
@@ -204,32 +256,75 @@ TEST_F(ScreenGeneratorTest, Screens) {
   }
 }
 
-TEST_F(ScreenGeneratorTest, ProgressLines) {
-  Generate({"", "&Sing &a &song\r\n&Good&bye\r\n", kTwoLineEntries, 1000, 500, {}, {}});
-  EXPECT_EQ(console_.Screen(),
-            "--- chargement des couleur (color.ini) ---\r\n\r\n"
-            "  ** chargement des couleur termine\r\n"
-            "--- generation du fichier \"smi\" ---\r\n\r\n"
-            "& =    3 : +++\r\n"
-            "& =    2 : ++");
+// The last line's end is left to the caller, which ends it once the files
+// are written.
+TEST(ScreenGeneratorTest, Progress) {
+  RecordingProgress progress;
+  Generate({"", "&Sing &a &song\r\n\r\nBye\r\n&Good&bye\r\n",
+            {{2000, 2400}, {2440, 2800}, {3600, 4000}, {4100, 4200}, {4400, 4800},
+             {4840, 5600}},
+            1000, 500, {}, {}},
+           &progress);
+  EXPECT_EQ(progress.text, "& = 3 : +++\n& = 0 : \n& = 2 : ++");
 }
 
-// A time beyond the 32-bit range is error 207, not a wrapped time.
-TEST_F(ScreenGeneratorTest, TimesOutOfRangeStop) {
-  const GeneratorCase cases[] = {
-      {"the end of the song", "&a\r\n", {{1000, INT32_MAX - 10}}, 0, 500, 11, {}},
-      {"the clear after a gap", "&a\r\n&b\r\n",
-       {{1000, INT32_MAX}, {INT32_MAX, INT32_MAX}}, -1, 500, {}, {}},
+// What the generator cannot do ends the screens, told with what caused it;
+// the screens before it stand.
+TEST(ScreenGeneratorTest, Faults) {
+  struct FaultCase {
+    GeneratorCase song;
+    KaraokeFault fault;
+    std::size_t line;        // kUnknownColour
+    std::string colourName;  // kUnknownColour
+    FrameShortfall shortfall;
   };
-  for (const GeneratorCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    try {
-      Generate(c);
-      ADD_FAILURE() << "no stop";
-    } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.exitCode, 207);
+  const FaultCase cases[] = {
+      {{"the end of the song beyond 32 bits", "&a\r\n", {{1000, INT32_MAX - 10}}, 0,
+        500, 11, {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -",
+                  "2147483637 L b{a}w{} / -"}},
+       KaraokeFault::kTimeOutOfRange, 0, "", FrameShortfall::kFits},
+      {{"the next line's appearance beyond 32 bits", "&a\r\n&b\r\n",
+        {{1000, INT32_MAX}, {INT32_MAX, INT32_MAX}}, -1, 500, {}, {}},
+       KaraokeFault::kTimeOutOfRange, 0, "", FrameShortfall::kFits},
+      {{"the show after a gap beyond 32 bits", "&a\r\n&b\r\n",
+        {{1000, 1100}, {INT32_MAX, INT32_MAX}}, 0, 500, {},
+        {"1000 O w{a} / -", "1000 S b{}r{a}w{} / -", "1100 S b{a}w{} / -",
+         "1101 C - / -"}},
+       KaraokeFault::kTimeOutOfRange, 0, "", FrameShortfall::kFits},
+      {{"an opening before the range", "&a\r\n", {{-2, 1}}, INT32_MAX, 500, {}, {}},
+       KaraokeFault::kTimeOutOfRange, 0, "", FrameShortfall::kFits},
+      {{"an unknown colour in the line shown after a gap", "&a\r\n&b\xA7zz\xA7\r\n",
+        {{1000, 1100}, {1200, 1300}}, 0, 500, {},
+        {"1000 O w{a} / -", "1000 S b{}r{a}w{} / -", "1101 C - / -"}},
+       KaraokeFault::kUnknownColour, 1, "zz", FrameShortfall::kFits},
+      {{"an unknown colour met late in the line", "&a&b\xA7+zz\xA7\r\n",
+        {{1000, 1100}, {1200, 1300}}, 0, 500, {}, {}},
+       KaraokeFault::kUnknownColour, 0, "zz", FrameShortfall::kFits},
+      {{"fewer times than marks", "&a&b\r\n", {{1000, 1100}}, 0, 500, {}, {}},
+       KaraokeFault::kTimesShort, 0, "", FrameShortfall::kOnePerMark},
+      {{"no time at all", "a\r\n", {}, 0, 500, {}, {}},
+       KaraokeFault::kTimesShort, 0, "", FrameShortfall::kAtLeastOne},
+      {{"no time after a line before a line without marks", "&a\r\nb\r\n",
+        {{1000, 1100}}, 0, 500, {}, {}},
+       KaraokeFault::kTimesShort, 0, "", FrameShortfall::kOneAfterLastLine},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.song.label);
+    const Generated out = RunSong(c.song);
+    EXPECT_EQ(out.screens, c.song.screens);
+    EXPECT_EQ(out.outcome.fault, c.fault);
+    EXPECT_EQ(out.outcome.shortfall, c.shortfall);
+    if (c.fault == KaraokeFault::kUnknownColour) {
+      EXPECT_EQ(out.outcome.line, c.line);
+      EXPECT_EQ(out.outcome.colourName, c.colourName);
     }
   }
+}
+
+// A song without lines is one empty line.
+TEST(ScreenGeneratorTest, NoLineIsAnEmptyLine) {
+  EXPECT_EQ(Generate({"", "", {{1000, 1100}}, 0, 500, 100, {}}),
+            (std::vector<std::string>{"1000 O w{} / -", "1100 C - / -"}));
 }
 
 }  // namespace

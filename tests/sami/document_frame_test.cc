@@ -13,7 +13,10 @@
 
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
-#include "textio/program_stop.h"
+#include "textio/file_commit.h"
+#include "textio/io_state.h"
+#include "stops/handled_stop.h"
+#include "textio/text_write.h"
 
 namespace {
 
@@ -66,11 +69,11 @@ TEST_F(DocumentFrameTest, InputThatIsTheOutputIsRefused) {
     int exitCode = -1;
     try {
       c.copy(out);
-    } catch (const ProgramStop& stop) {
+    } catch (const HandledProgramStop& stop) {
       exitCode = stop.exitCode;
-      EXPECT_EQ(stop.kind, StopKind::kOutputIsInput);
+      EXPECT_EQ(stop.handledKind, StopKind::kOutputIsInput);
       EXPECT_EQ(stop.context.file.view(), "sortie/k.smi");
-      EXPECT_EQ(stop.context.other.view(), c.input);
+      EXPECT_EQ(stop.detail.other.view(), c.input);
     }
     EXPECT_EQ(exitCode, 1);
     CloseFile(out);

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "textio/keyboard_line.h"
-#include "textio/program_stop.h"
-#include "textio/text_file.h"
 #include "support/scoped_console.h"
+#include "textio/block_reader.h"
+#include "textio/io_state.h"
+#include "textio/keyboard_line.h"
+#include "textio/number_tokens.h"
+#include "textio/program_stop.h"
+#include "textio/text_write.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ class ConsoleTest : public ::testing::Test {
   // Reads lines until a stop; returns its exit code. The stop shows
   // nothing itself (the program's top shows "^C").
   static int ReadUntilStop(std::vector<std::string>& lines,
-                           StopKind kind = StopKind::kBreak) {
+                           TextStopKind kind = TextStopKind::kBreak) {
     try {
       for (int i = 0; i < 1000; ++i) lines.push_back(Line());
     } catch (const ProgramStop& stop) {
@@ -129,7 +132,7 @@ TEST_F(ConsoleTest, EndOfInputGivesOneEmptyLineThenBreaks) {
     SCOPED_TRACE(c.name);
     Type(c.keys);
     std::vector<std::string> lines;
-    EXPECT_EQ(ReadUntilStop(lines, StopKind::kInputEnded), 255);
+    EXPECT_EQ(ReadUntilStop(lines, TextStopKind::kInputEnded), 255);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(Screen(), c.screen);
   }
@@ -151,7 +154,7 @@ TEST_F(ConsoleTest, ReadsLikeAFile) {
 TEST_F(ConsoleTest, OutputShowsPerStatement) {
   Type("");
   WriteText(ConsoleOut, "ques");
-  WriteChar(ConsoleOut, 't');
+  WriteText(ConsoleOut, "t");
   EXPECT_EQ(Screen(), "");
   FinishWrite(ConsoleOut);
   EXPECT_EQ(Screen(), "quest");

@@ -9,8 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "textio/text_file.h"
 #include "support/scoped_console.h"
+#include "textio/console.h"
+#include "textio/io_state.h"
+#include "textio/text_write.h"
 
 namespace {
 
@@ -29,7 +31,9 @@ class ProgramStopTest : public ::testing::Test {
       return s;
     }
     ADD_FAILURE() << "no stop";
-    return ProgramStop{-1, StopKind::kErrorReport, {}, {}};
+    ProgramStop none;
+    none.exitCode = -1;
+    return none;
   }
 
   ScopedConsole console_{""};
@@ -63,7 +67,7 @@ TEST_F(ProgramStopTest, ErrorStopCarriesTheFailure) {
   std::source_location here = std::source_location::current();
   ProgramStop stop = StopOf([] { CheckIo(); });
   EXPECT_EQ(stop.exitCode, 3);
-  EXPECT_EQ(stop.kind, StopKind::kErrorReport);
+  EXPECT_EQ(stop.kind, TextStopKind::kErrorReport);
   EXPECT_EQ(stop.where.line(), here.line() + 1);
   EXPECT_EQ(stop.context.file.view(), "sortie/k.smi");
   EXPECT_EQ(console_.Screen(), "");
@@ -73,14 +77,17 @@ TEST_F(ProgramStopTest, ErrorStopCarriesTheFailure) {
   EXPECT_TRUE(StopOf([] { ErrorStop(kErrorRealOverflow); }).context.file.empty());
 }
 
-TEST_F(ProgramStopTest, BreakAndHandledStop) {
+TEST_F(ProgramStopTest, BreakAndUtf16Stop) {
   breakRequested = 1;
   ProgramStop stop = StopOf([] { ActOnBreak(); });
   EXPECT_EQ(stop.exitCode, 255);
-  EXPECT_EQ(stop.kind, StopKind::kBreak);
+  EXPECT_EQ(stop.kind, TextStopKind::kBreak);
   EXPECT_EQ(breakRequested, 0);
 
-  EXPECT_EQ(StopOf([] { HandledStop(StopKind::kUtf16); }).exitCode, 1);
+  stop = StopOf([] { Utf16Stop("entree/k.txt"); });
+  EXPECT_EQ(stop.exitCode, 1);
+  EXPECT_EQ(stop.kind, TextStopKind::kUtf16);
+  EXPECT_EQ(stop.context.file.view(), "entree/k.txt");
   EXPECT_EQ(console_.Screen(), "");
 }
 

@@ -1,7 +1,13 @@
 // The text file layer on disk files: line ends, 0x1A, number tokens, the
 // pending error, reopening, appending, widths and the error numbers.
 
+#include "textio/block_reader.h"
+#include "textio/file_commit.h"
+#include "textio/console.h"
+#include "textio/io_state.h"
+#include "textio/number_tokens.h"
 #include "textio/text_file.h"
+#include "textio/text_write.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "textio/program_stop.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
+#include "textio/program_stop.h"
 
 namespace {
 
@@ -482,7 +488,7 @@ TEST_F(TextFileTest, WrongDirection) {
       {"ReadLine on ConsoleOut", [&] { EXPECT_EQ(Line(ConsoleOut), ""); }, 104},
       {"WriteText on Reading", [&] { WriteText(in, "x"); }, 105},
       {"WriteInt32 on Reading", [&] { WriteInt32(in, 1, 4); }, 105},
-      {"WriteChar on Closed", [&] { WriteChar(closed, 'x'); }, 105},
+      {"WriteText on Closed", [&] { WriteText(closed, "x"); }, 105},
       {"WriteLineEnd on Reading", [&] { WriteLineEnd(in); }, 105},
       {"FinishWrite on ConsoleIn", [&] { FinishWrite(ConsoleIn); }, 105},
   };
@@ -515,9 +521,8 @@ TEST_F(TextFileTest, Widths) {
       {[](TextFile& f) { WriteText(f, "abc", 40); }, std::string(37, ' ') + "abc"},
       {[](TextFile& f) { WriteText(f, std::string_view("\0\xff\n", 3)); },
        std::string("\0\xff\n", 3)},
-      {[](TextFile& f) { WriteChar(f, 'x', 0); }, "x"},
-      {[](TextFile& f) { WriteChar(f, 'x', 1); }, "x"},
-      {[](TextFile& f) { WriteChar(f, 'x', 3); }, "  x"},
+      {[](TextFile& f) { WriteText(f, "x", 1); }, "x"},
+      {[](TextFile& f) { WriteText(f, "x", 3); }, "  x"},
       {[](TextFile& f) { WriteLineEnd(f); }, "\r\n"},
       {[](TextFile& f) { FinishWrite(f); }, ""},
   };
@@ -629,8 +634,15 @@ TEST_F(TextFileTest, FullDiskGives101) {
 }
 
 #ifndef _WIN32  // links and the POSIX file identity
+
+// Commits the replacement alone, with no completion line.
+void CommitAlone(TextFile& file) {
+  TextFile* const files[] = {&file};
+  CommitFiles(files, {});
+}
+
 // A replacement is written aside: the file at its path stays as it was
-// until CommitFile, and every other way of closing it removes what was
+// until CommitFiles, and every other way of closing it removes what was
 // written. On Linux the file aside has no name; a named one lies beside the
 // path.
 TEST_F(TextFileTest, ReplacementTakesThePlaceOnlyWhenCommitted) {
@@ -642,7 +654,7 @@ TEST_F(TextFileTest, ReplacementTakesThePlaceOnlyWhenCommitted) {
     std::function<void(TextFile&)> end;
     bool replaced;
   } cases[] = {
-      {"CommitFile", [](TextFile& f) { CommitFile(f); }, true},
+      {"CommitFiles", [](TextFile& f) { CommitAlone(f); }, true},
       {"CloseFile", [](TextFile& f) { CloseFile(f); }, false},
       {"another open", [](TextFile& f) { OpenReplacement(f); CloseFile(f); }, false},
       {"destruction", [](TextFile&) {}, false},
@@ -690,7 +702,7 @@ TEST_F(TextFileTest, ReplacementTakesThePlaceOnlyWhenCommitted) {
     OpenReplacement(out);
     ASSERT_EQ(TakeIoError(), 0u);
     WriteText(out, "new");
-    CommitFile(out);
+    CommitAlone(out);
     EXPECT_EQ(TakeIoError(), 0u);
     EXPECT_EQ(folder_.Read("target"), "target");
     EXPECT_EQ(folder_.Files("folder"), Files{});

@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "textio/program_stop.h"
-#include "textio/text_file.h"
-#include "timing/rate_text.h"
 #include "support/error_report.h"
 #include "support/scoped_console.h"
 #include "support/work_folder.h"
+#include "textio/block_reader.h"
+#include "textio/io_state.h"
+#include "stops/handled_stop.h"
+#include "textio/text_file.h"
+#include "timing/rate_text.h"
 
 // Defined with the replaced non-throwing operator new in pointer_list_test.cc.
 extern int nothrowAllocationsBeforeFailure;
@@ -71,7 +73,7 @@ Outcome Build(const Inputs& in) {
       BuildFrameTable(frameFile, caption, table);
     } catch (const ProgramStop& stop) {
       out.stopCode = stop.exitCode;
-      out.stop = stop.context;
+      out.stop = ContextOf(stop);
     }
     // The program keeps the table to its end; the test frees it.
     while (!ListIsEmpty(table)) {

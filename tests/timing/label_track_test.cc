@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "textio/program_stop.h"
+#include "stops/handled_stop.h"
 #include "textio/text_file.h"
 #include "support/error_report.h"
 #include "support/scoped_console.h"
@@ -150,7 +150,7 @@ TrackRun BuildFromTrack(const std::string& track, const std::string& caption) {
     run.firstCaptionLine = line.text;
   } catch (const ProgramStop& stop) {
     run.stopCode = stop.exitCode;
-    run.stop = stop.context;
+    run.stop = ContextOf(stop);
   }
   while (!ListIsEmpty(table)) {
     run.table.emplace_back(table->item->start, table->item->finish);

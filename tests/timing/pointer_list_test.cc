@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "textio/text_file.h"
 #include "support/error_report.h"
 #include "support/scoped_console.h"
+#include "textio/console.h"
+#include "textio/io_state.h"
+#include "textio/text_write.h"
 
 // Counts down the non-throwing allocations of this test binary; at 0 the
 // next one fails (returns null). Negative: never fail. Shared with the frame

@@ -160,7 +160,6 @@ TEST(Real48Test, ArithmeticStops) {
   Real48 big = Parsed("1E38");
   EXPECT_EQ(StopCode([&] { Real48Multiply(big, Real48FromInt32(10)); }), 205);
   EXPECT_EQ(StopCode([&] { Real48Divide(big, Parsed("0.01")); }), 205);
-  EXPECT_EQ(StopCode([&] { Real48Add(big, big); }), 205);
   EXPECT_EQ(StopCode([] {
               Real48Divide(Real48FromInt32(1000), Real48FromInt32(0));
             }),
@@ -173,26 +172,15 @@ TEST(Real48Test, ArithmeticStops) {
   EXPECT_EQ(Real48Divide(tiny, big), Real48{});
 }
 
-TEST(Real48Test, AdditionOfSameSign) {
-  EXPECT_EQ(Real48Add(Real48FromInt32(20), Real48FromInt32(5)),
-            Real48FromInt32(25));
-  EXPECT_EQ(Real48Add(Real48FromInt32(-20), Real48FromInt32(-5)),
-            Real48FromInt32(-25));
-  EXPECT_EQ(Real48Add(Real48{}, Real48FromInt32(7)), Real48FromInt32(7));
-  // 2^40 + 1 and 2^40 + 3 are halfway cases; 2^80 + 1 is far below half.
+TEST(Real48Test, DigitsAccumulateWithOneRounding) {
+  // A number's digits are added one at a time: 2^40 + 1 and 2^40 + 3 are
+  // halfway cases, rounded away from zero; an exact sum is kept.
   Real48 twoTo40 = RoundExact(false, U128{1} << 40, 1);
-  EXPECT_EQ(Real48Add(twoTo40, Real48FromInt32(1)),
-            RoundExact(false, (U128{1} << 40) + 2, 1));
-  EXPECT_EQ(Real48Add(twoTo40, Real48FromInt32(3)),
-            RoundExact(false, (U128{1} << 40) + 4, 1));
-  // (2^40 - 1) + 0.5 rounds up and carries out of the significand.
-  Real48 allOnes{168, false, kHidden - 1};
-  EXPECT_EQ(Real48Add(allOnes, Real48Divide(Real48FromInt32(1),
-                                            Real48FromInt32(2))),
-            twoTo40);
-  Real48 twoTo80 = RoundExact(false, U128{1} << 80, 1);
-  EXPECT_EQ(Real48Add(twoTo80, Real48FromInt32(1)), twoTo80);
-  EXPECT_EQ(Real48Add(Real48FromInt32(1), twoTo80), twoTo80);
+  EXPECT_EQ(Parsed("1099511627776"), twoTo40);
+  EXPECT_EQ(Parsed("1099511627777"), RoundExact(false, (U128{1} << 40) + 2, 1));
+  EXPECT_EQ(Parsed("1099511627779"), RoundExact(false, (U128{1} << 40) + 4, 1));
+  EXPECT_EQ(Parsed("25"), Real48FromInt32(25));
+  EXPECT_EQ(Parsed("-25"), Real48FromInt32(-25));
 }
 
 TEST(Real48Test, Order) {
@@ -299,7 +287,8 @@ TEST(Real48Test, Echo) {
   }
   Real48 third = Real48Divide(Real48FromInt32(1), Real48FromInt32(3));
   EXPECT_EQ(FormatReal48(third), " 3.3333333333E-01");
-  EXPECT_EQ(FormatReal48(Real48Add(third, third)), " 6.6666666667E-01");
+  EXPECT_EQ(FormatReal48(Real48Divide(Real48FromInt32(2), Real48FromInt32(3))),
+            " 6.6666666667E-01");
   // The ends of the range.
   EXPECT_EQ(FormatReal48(Real48{1, false, 0}), " 2.9387358771E-39");
   EXPECT_EQ(FormatReal48(Real48{255, true, kHidden - 1}), "-1.7014118346E+38");

@@ -1,13 +1,11 @@
-#include "colour/caption_writers.h"
+#include "karaoke/caption_writers.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
-
-#include "textio/program_stop.h"
-#include "support/scoped_console.h"
 
 namespace {
 
@@ -48,31 +46,33 @@ std::string FontRuns(const RunRow& row) {
 // entry whose name holds a syllable mark and a line split mark.
 class CaptionWritersTest : public ::testing::Test {
  protected:
-  // Renders line, or only its first count bytes, with one writer call and
-  // returns its runs.
-  std::string Render(Writer writer, std::string_view line, int j = 0,
-                     int count = kWholeLine) {
+  // Renders line, or only its first count bytes, with one writer call;
+  // returns the unknown colour it met, if any.
+  UnknownColour Write(Writer writer, std::string_view line, int j = 0,
+                      int count = kWholeLine) {
     if (count != kWholeLine) {
       line = line.substr(0, static_cast<std::size_t>(count < 0 ? 0 : count));
     }
     auto j16 = static_cast<std::int16_t>(j);
     switch (writer) {
       case Writer::kPlain:
-        WritePlainLine(row_, line, marker_, table_, current_);
-        break;
+        return WritePlainLine(row_, line, marker_, table_, current_);
       case Writer::kSung:
-        WriteSungLine(row_, line, marker_, j16, table_, current_);
-        break;
+        return WriteSungLine(row_, line, marker_, j16, table_, current_);
       case Writer::kSinging:
-        WriteSingingLine(row_, line, marker_, j16, table_, current_);
-        break;
+        return WriteSingingLine(row_, line, marker_, j16, table_, current_);
     }
+    return std::nullopt;
+  }
+
+  // The same, for a line whose colours are all known: its runs.
+  std::string Render(Writer writer, std::string_view line, int j = 0,
+                     int count = kWholeLine) {
+    const UnknownColour unknown = Write(writer, line, j, count);
+    EXPECT_FALSE(unknown) << *unknown;
     return FontRuns(row_);
   }
 
-  std::string Screen() const { return console_.Screen(); }
-
-  ScopedConsole console_;
   RunRow row_;
   ColourEntry c1_ = MakeEntry("c1", "FFFFFF", "FF8000", "00C0FF", nullptr);
   ColourEntry c2_ = MakeEntry("c2", "C0C0C0", "FF0000", "0000FF", &c1_);
@@ -238,40 +238,38 @@ TEST_F(CaptionWritersTest, UnclosedMarkerIsText) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(Render(c.writer, c.line, c.j, c.count), c.expected);
     EXPECT_EQ(current_.name, "c1");
-    EXPECT_EQ(Screen(), "");
   }
 }
 
-TEST_F(CaptionWritersTest, UnknownColourStops) {
+TEST_F(CaptionWritersTest, UnknownColourIsTold) {
   struct StopCase {
     const char* label;
     Writer writer;
     std::string line;
-    std::string message;
+    std::string name;
+    std::size_t nameAt;  // where the name stands in the line
   };
   ColourEntry emptyNamed = MakeEntry("", "EEEEE1", "EEEEE2", "EEEEE3", &c1_);
   const StopCase cases[] = {
-      {"empty name", Writer::kPlain, "a" M M "b", ""},
-      {"persistent empty name", Writer::kPlain, "a" M "+" M "b", ""},
-      {"unknown name in the sung part", Writer::kSung, "&xy" M "c3" M "&z", "c3"},
-      {"case matters", Writer::kSinging, "&a" M "C1" M, "C1"},
+      {"empty name", Writer::kPlain, "a" M M "b", "", 2},
+      {"persistent empty name", Writer::kPlain, "a" M "+" M "b", "", 3},
+      {"unknown name in the sung part", Writer::kSung, "&xy" M "c3" M "&z", "c3", 4},
+      {"in the singing part", Writer::kSinging, "&a" M "C1" M, "C1", 3},
+      {"in the unsung part, after a known one", Writer::kSinging,
+       "&a&b" M "c1" M "c" M "+c4" M, "c4", 11},
   };
   table_ = &c1_;
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.label);
-    console_.Rebind();
-    try {
-      Render(c.writer, c.line, 1);
-      ADD_FAILURE() << "no stop";
-    } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.exitCode, 1);
-      EXPECT_EQ(stop.kind, StopKind::kUnknownColour);
-      EXPECT_EQ(stop.context.name.view(), c.message);
-    }
-    EXPECT_EQ(Screen(), "");
+    const UnknownColour unknown = Write(c.writer, c.line, 1);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(*unknown, c.name);
+    // A view into the line: its caller can tell where it stands.
+    EXPECT_EQ(unknown->data(), c.line.data() + c.nameAt);
+    // A persistent switch to an unknown colour changes nothing.
+    EXPECT_EQ(current_.name, "c1");
   }
   // With an entry of an empty name, the empty name is a switch.
-  console_.Rebind();
   table_ = &emptyNamed;
   EXPECT_EQ(Render(Writer::kPlain, "a" M M "b"),
             "<font color=#FFFFFF>a</font><font color=#EEEEE1>b</font>");
@@ -296,9 +294,7 @@ TEST(ReadColourNameTest, CollectsUpToTheStopByte) {
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.line);
     std::size_t at = c.at;
-    BoundedString<255> name("old");
-    ReadColourName(c.line, at, kColourMarkerSingleByte, name);
-    EXPECT_EQ(name.str(), c.name);
+    EXPECT_EQ(ReadColourName(c.line, at, kColourMarkerSingleByte), c.name);
     EXPECT_EQ(at, c.end);
   }
 }

@@ -1,4 +1,4 @@
-#include "colour/caption_writers.h"
+#include "karaoke/caption_writers.h"
 
 #include <cassert>
 #include <cstddef>
@@ -57,6 +57,7 @@ struct LineRendering {
   ColourEntry& currentColour;
   ColourEntry lineColour;  // the colours in effect from the current byte on
   const RunStops& runStops;
+  UnknownColour unknown;  // set at the first unknown colour; ends the rendering
   std::size_t i = 0;  // index of the next byte to render
   int k = 0;          // syllable marks passed in the sung part
   char* cursor;       // where the next text byte goes in row.text
@@ -78,14 +79,18 @@ std::size_t ClosingMarker(const LineRendering& r, std::size_t at) {
 }
 
 // The closed switch whose opening marker begins at index at, inside a part
-// in the given colour field.
+// in the given colour field. An unknown colour is kept in r.unknown.
 void SwitchColour(LineRendering& r, std::size_t at, ColourField field) {
   at += r.marker.size() - 1;  // the marker's last byte
   bool persistent = r.text[at + 1] == '+';
   if (persistent) ++at;
-  BoundedString<255> name;
-  ReadColourName(r.text, at, r.marker, name);
-  FindColour(r.table, name, r.lineColour);
+  const std::string_view name = ReadColourName(r.text, at, r.marker);
+  const ColourEntry* entry = LookUpColour(r.table, name);
+  if (entry == nullptr) {
+    r.unknown = name;
+    return;
+  }
+  r.lineColour = *entry;
   if (persistent) r.currentColour = r.lineColour;
   OpenRun(r, field);
 }
@@ -111,8 +116,8 @@ inline void CopyTextRun(LineRendering& r) {
   r.i = at;
 }
 
-// Renders bytes from r.i in the given colour field until the line ends or
-// atEnd(r) holds in front of a byte. atEnd can only change at a syllable
+// Renders bytes from r.i in the given colour field until the line ends,
+// an unknown colour is met, or atEnd(r) holds in front of a byte. atEnd can only change at a syllable
 // mark, so it is tested after every mark and run, not at every byte.
 template <typename AtEnd>
 void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
@@ -136,6 +141,10 @@ void RenderPart(LineRendering& r, ColourField field, bool countsSyllables,
       continue;
     }
     SwitchColour(r, r.i, field);
+    if (r.unknown) {
+      r.i = r.text.size();
+      return;
+    }
     r.i = close + r.marker.size();
   }
 }
@@ -150,45 +159,51 @@ constexpr auto AtSyllableMark = [](const LineRendering& r) {
 
 }  // namespace
 
-void ReadColourName(std::string_view line, std::size_t& at,
-                    std::string_view stop, BoundedString<255>& name) {
+std::string_view ReadColourName(std::string_view line, std::size_t& at,
+                                std::string_view stop) {
   std::size_t from = at + 1 < line.size() ? at + 1 : line.size();
   std::size_t end = line.find(stop, from);
   if (end == std::string_view::npos) end = line.size();
-  name.Assign(line.substr(from, end - from));
   at = end;
+  return line.substr(from, end - from);
 }
 
-void WritePlainLine(RunRow& row, std::string_view line,
-                    std::string_view marker, const ColourTable& table,
-                    ColourEntry& currentColour) {
+UnknownColour WritePlainLine(RunRow& row, std::string_view line,
+                             std::string_view marker, const ColourTable& table,
+                             ColourEntry& currentColour) {
   LineRendering r(row, line, marker, table, currentColour);
   OpenRun(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
+  return r.unknown;
 }
 
-void WriteSungLine(RunRow& row, std::string_view line,
-                   std::string_view marker, std::int16_t j,
-                   const ColourTable& table, ColourEntry& currentColour) {
+UnknownColour WriteSungLine(RunRow& row, std::string_view line,
+                            std::string_view marker, std::int16_t j,
+                            const ColourTable& table, ColourEntry& currentColour) {
   LineRendering r(row, line, marker, table, currentColour);
   OpenRun(r, &ColourEntry::sung);
   // The part ends right after the (j+1)-th syllable mark, which opens the
   // first syllable left unsung.
   RenderPart(r, &ColourEntry::sung, true,
              [j](const LineRendering& s) { return s.k > j; });
+  if (r.unknown) return r.unknown;
   OpenRun(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
+  return r.unknown;
 }
 
-void WriteSingingLine(RunRow& row, std::string_view line,
-                      std::string_view marker, std::int16_t j,
-                      const ColourTable& table, ColourEntry& currentColour) {
+UnknownColour WriteSingingLine(RunRow& row, std::string_view line,
+                               std::string_view marker, std::int16_t j,
+                               const ColourTable& table, ColourEntry& currentColour) {
   LineRendering r(row, line, marker, table, currentColour);
   OpenRun(r, &ColourEntry::sung);
   RenderPart(r, &ColourEntry::sung, true,
              [j](const LineRendering& s) { return s.k >= j; });
+  if (r.unknown) return r.unknown;
   OpenRun(r, &ColourEntry::singing);
   RenderPart(r, &ColourEntry::singing, false, AtSyllableMark);
+  if (r.unknown) return r.unknown;
   OpenRun(r, &ColourEntry::unsung);
   RenderPart(r, &ColourEntry::unsung, false, NeverEnds);
+  return r.unknown;
 }

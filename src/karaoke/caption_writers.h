@@ -3,13 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "colour/colour_table.h"
-#include "textio/bounded_string.h"
-#include "textio/text_bytes.h"
+#include "karaoke/colour_table.h"
 
 // A run of text in one colour: its text is RunRow::text from begin up to
 // the next run's begin (or the text's end). colour is a colour value as
@@ -46,29 +45,33 @@ struct RunRow {
 // line's runs: one run per part (made even when a part is empty), and one
 // more at every colour switch, in the colour of the part's field of the
 // entry in effect. j is the syllable number from 1. A persistent colour
-// switch replaces currentColour. An unknown colour name is the
-// unknown-colour stop.
+// switch replaces currentColour.
+//
+// Each returns the name of the first unknown colour met (a view into line),
+// or nothing when every switch names a colour of the table; on an unknown
+// colour the row holds what was rendered before it and the line is left.
+using UnknownColour = std::optional<std::string_view>;
 
 // The whole line in unsung.
-void WritePlainLine(RunRow& row, std::string_view line,
+[[nodiscard]] UnknownColour WritePlainLine(RunRow& row, std::string_view line,
                     std::string_view marker, const ColourTable& table,
                     ColourEntry& currentColour);
 // The prefix and syllables 1 to j in sung, the rest in unsung.
-void WriteSungLine(RunRow& row, std::string_view line,
+[[nodiscard]] UnknownColour WriteSungLine(RunRow& row, std::string_view line,
                    std::string_view marker, std::int16_t j,
                    const ColourTable& table, ColourEntry& currentColour);
 // The prefix and syllables before j in sung, syllable j in singing, the rest
 // in unsung.
-void WriteSingingLine(RunRow& row, std::string_view line,
+[[nodiscard]] UnknownColour WriteSingingLine(RunRow& row, std::string_view line,
                       std::string_view marker, std::int16_t j,
                       const ColourTable& table, ColourEntry& currentColour);
 
-// Collects the name of one colour switch: the bytes after index at (the
-// last byte of the opening marker, or the '+' of a persistent switch) up to
-// the next stop marker; at ends on the stop marker's first byte. Without a
-// stop marker, name holds the rest of the line and at ends on the line's
-// end; nothing beyond the line is read.
-void ReadColourName(std::string_view line, std::size_t& at,
-                    std::string_view stop, BoundedString<255>& name);
+// The name of one colour switch: the bytes after index at (the last byte of
+// the opening marker, or the '+' of a persistent switch) up to the next stop
+// marker; at ends on the stop marker's first byte. Without a stop marker,
+// the name is the rest of the line and at ends on the line's end; nothing
+// beyond the line is read.
+std::string_view ReadColourName(std::string_view line, std::size_t& at,
+                                std::string_view stop);
 
 #endif  // VORNA_COLOUR_CAPTION_WRITERS_H_
