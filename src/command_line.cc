@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "song_name.h"
+#include "studio/studio_page.h"
 #include "textio/text_bytes.h"
 #include "timing/rate_text.h"
 #include "version.h"
@@ -65,6 +66,10 @@ std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& c
       }
     }
     if (name.empty()) return Refusal("empty name in the format list " + Quoted(list));
+    if (name == EntryOf(OutputFormat::kHtml).name && !StudioPageBuilt()) {
+      return Refusal("format 'html': this program was built without the studio page "
+                     "(no clang for WebAssembly)");
+    }
     if (!known) {
       return Refusal("unknown format " + Quoted(name) + ": " + names);
     }
@@ -222,7 +227,8 @@ std::string FormatList() {
 
 std::string MakeUsageText() {
   static_assert(kMaxSongNameLength == 126, "the help names the longest song name");
-  return R"(Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]
+  return R"(Usage: vornakelthimbrule [--format LIST] [--timing frm|labels]
+                         [--clear-after MS] [--rate FPS] [NAME]
        vornakelthimbrule --help | --version
 
 Writes the karaoke caption file sortie/NAME.smi (SAMI), and on request the
@@ -238,8 +244,8 @@ file, all found in the current folder:
                      read in place of a missing frame list: an Audacity
                      label track, one label per syllable, times in seconds
   entree/NAME.int    optional: mark-up inserted at intro points
-  sortie/            where NAME.smi (and .ass, .srt, .vtt, .labels.txt) is
-                     written
+  sortie/            where NAME.smi (and .ass, .srt, .vtt, .labels.txt,
+                     .html) is written
 
 The program talks in French on the console. Its first question asks for
 NAME, the base name of the song's files without extension; a NAME given
@@ -259,6 +265,11 @@ Arguments:
 )" + FormatList() + R"(                or all of them; the caption files show the same screens at
                 the same times, and all are put in place together once
                 every one is complete
+  --timing frm|labels
+                read the times from entree/NAME.frm or from the label track
+                entree/NAME.labels.txt (the one named must exist); without
+                it the frame list, else the label track, as the console
+                says when the studio page is written and both exist
   --clear-after MS
                 clear the display MS milliseconds (0 to 86400000) after the
                 last syllable ends, in every file; without it the last

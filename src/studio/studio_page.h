@@ -53,5 +53,6 @@ std::string Base64(std::string_view bytes);
 // was built without them.
 std::string_view StudioPageTemplate();
 std::string_view StudioCore();
+inline bool StudioPageBuilt() { return !StudioCore().empty(); }
 
 #endif  // VORNA_STUDIO_STUDIO_PAGE_H_

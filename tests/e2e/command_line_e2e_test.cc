@@ -170,7 +170,7 @@ TEST(CommandLineTest, UsageText) {
     EXPECT_NE(usage.find(code), std::string_view::npos) << code;
   }
   EXPECT_EQ(usage.substr(0, usage.find('\n')),
-            "Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]");
+            "Usage: vornakelthimbrule [--format LIST] [--timing frm|labels]");
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST_F(TerminalTest, HelpLeavesTheTerminalAlone) {
   Terminal term(folder_.path(), Wrapped("--help"));
   ASSERT_TRUE(term.started());
   EXPECT_EQ(term.WaitExit(), 0);
-  EXPECT_EQ(term.screen().find("Usage: vornakelthimbrule [--format LIST] [--clear-after MS] [--rate FPS] [NAME]"), 0u) << term.screen();
+  EXPECT_EQ(term.screen().find("Usage: vornakelthimbrule [--format LIST] [--timing frm|labels]"), 0u) << term.screen();
   EXPECT_EQ(term.screen().find('\x1b'), std::string::npos) << term.screen();
   ExpectSettingsRestored();
 }
