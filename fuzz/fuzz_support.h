@@ -29,7 +29,7 @@ inline bool IsTokenSeparator(unsigned char c) { return c <= 0x20 && c != 0x1A; }
 
 // Writes bytes to the scratch file name, binds the console to an empty
 // keyboard and opens the file for reading. Aborts when it cannot.
-struct TextFile;
+class TextFile;
 void OpenScratchForReading(const std::string& name, std::string_view bytes,
                            TextFile& file);
 

@@ -46,9 +46,9 @@ unsigned OpenSource(TextFile& file, const BoundedString<kMaxPathLength>& path) {
 void StopIfOutputIsAnInput(const CaptionText& caption, const TextFile& frameFile,
                            const TextFile& outputFile,
                            const BoundedString<255>& baseName) {
-  const std::string_view output = outputFile.path.view();
+  const std::string_view output = outputFile.path().view();
   for (const TextFile* input : {&caption.file, &frameFile}) {
-    if (IsFileAtPath(*input, output)) StopOnOutputIsInput(output, input->path.view());
+    if (IsFileAtPath(*input, output)) StopOnOutputIsInput(output, input->path().view());
   }
   const BoundedString<kMaxPathLength> introPath(IntroPath(baseName).view());
   for (std::string_view input : {introPath.view(), kColourTablePath, kTemplatePath}) {
@@ -116,9 +116,9 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   // The track is needed only until the table holds its times.
   LabelTrack labels;
   ReadLabelTrack(run.frameFile, labels);
-  BuildFrameTableFromLabels(labels, run.frameFile.path.view(), run.caption,
+  BuildFrameTableFromLabels(labels, run.frameFile.path().view(), run.caption,
                             run.frameTable, givenRate);
-  ShowLabelTextNotices(labels, run.caption, run.frameFile.path.view());
+  ShowLabelTextNotices(labels, run.caption, run.frameFile.path().view());
 }
 
 // A song without timing: its studio page alone, to time it from scratch.
@@ -157,7 +157,7 @@ void RunPhases(RunState& run, const RunOptions& options) {
   }
   BuildTiming(run, options.rate);
   WriteOutputs(run.caption, run.frameTable, run.baseName,
-               run.timing == TimingSource::kLabelTrack ? run.frameFile.path.view()
+               run.timing == TimingSource::kLabelTrack ? run.frameFile.path().view()
                                                        : std::string_view(),
                run.outputs);
   CloseCaptionText(run.caption);

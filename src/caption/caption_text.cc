@@ -16,10 +16,10 @@ constexpr std::string_view kIntroLine = "<intro>";
 // Reads the whole text once, from its start. Checked: a read failure is the
 // error report.
 void LoadCaptionText(CaptionText& caption) {
-  if (caption.loaded || caption.file.mode != TextFileMode::kReading) return;
+  if (caption.loaded || caption.file.mode() != TextFileMode::kReading) return;
   StopOnUtf16(caption.file);
   // Sized once for the whole file, so the text costs its own size in memory.
-  caption.data.reserve(caption.file.native.size);
+  caption.data.reserve(caption.file.native().size);
   ReadAllData(caption.file, caption.data);
   CheckIo();
   caption.loaded = true;
@@ -76,7 +76,7 @@ BoundedString<kRateTokenBytes> ReadFirstCaptionToken(CaptionText& caption) {
   if (!caption.loaded) {
     // A caption text that the dialogue could not open is tried once more;
     // its failure counts as "no token".
-    if (caption.file.mode != TextFileMode::kReading) {
+    if (caption.file.mode() != TextFileMode::kReading) {
       OpenRead(caption.file);
       TakeIoError();
     }

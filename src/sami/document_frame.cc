@@ -30,8 +30,8 @@ void CopyLines(TextFile& from, TextFile& out, bool skipBlanks) {
 // The template and the intro file are opened after the output; one that
 // has become the output since the source dialogue looked is not copied.
 void StopIfItIsTheOutput(const TextFile& input, const TextFile& out) {
-  if (IsSameFile(input, out) || IsFileAtPath(input, out.path.view())) {
-    StopOnOutputIsInput(out.path.view(), input.path.view());
+  if (IsSameFile(input, out) || IsFileAtPath(input, out.path().view())) {
+    StopOnOutputIsInput(out.path().view(), input.path().view());
   }
 }
 

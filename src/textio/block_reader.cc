@@ -14,13 +14,14 @@ namespace {
 // Reads the next block of a disk file into the buffer from offset at on;
 // false at the end of the file.
 bool ReadBlock(TextFile& file, std::size_t at) {
+  FileState& state = StateOf(file);
   ActOnBreak();
   std::size_t got = 0;
   unsigned error =
-      ReadNativeFile(file.native, file.buffer + at, file.capacity - at, got);
-  file.fill = at + got;
+      ReadNativeFile(state.native, state.buffer + at, state.capacity - at, got);
+  state.fill = at + got;
   if (error != 0) StoreError(file, error);
-  if (got == 0) file.dataEnded = true;
+  if (got == 0) state.dataEnded = true;
   return got > 0;
 }
 
@@ -28,16 +29,17 @@ bool ReadBlock(TextFile& file, std::size_t at) {
 // the file has them. A UTF-8 mark is skipped; a UTF-16 one is noted and its
 // bytes stay (the readers stop on it before they read them).
 void LookAtFileStart(TextFile& file) {
-  file.atFileStart = false;
-  while (file.fill < kUtf8Mark.size() && pendingIoError == 0 &&
-         ReadBlock(file, file.fill)) {
+  FileState& state = StateOf(file);
+  state.atFileStart = false;
+  while (state.fill < kUtf8Mark.size() && pendingIoError == 0 &&
+         ReadBlock(file, state.fill)) {
   }
-  std::string_view start(file.buffer, file.fill);
+  std::string_view start(state.buffer, state.fill);
   if (start.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-    file.startMark = FileStartMark::kUtf8;
-    file.position = kUtf8Mark.size();
+    state.startMark = FileStartMark::kUtf8;
+    state.position = kUtf8Mark.size();
   } else if (BeginsWithUtf16Mark(start)) {
-    file.startMark = FileStartMark::kUtf16;
+    state.startMark = FileStartMark::kUtf16;
   }
 }
 
@@ -59,78 +61,83 @@ namespace text_file_internal {
 // Refills an empty read buffer: the next block of a disk file, or the next
 // keyboard line with its CR LF. False at the end of the data.
 bool Refill(TextFile& file) {
-  if (file.kind == TextFileKind::kConsole) {
-    std::size_t length = EditKeyboardLine(file.buffer);
-    file.buffer[length] = kCr;
-    file.buffer[length + 1] = kLf;
-    file.position = 0;
-    file.fill = length + 2;
+  FileState& state = StateOf(file);
+  if (state.kind == TextFileKind::kConsole) {
+    std::size_t length = EditKeyboardLine(state.buffer);
+    state.buffer[length] = kCr;
+    state.buffer[length + 1] = kLf;
+    state.position = 0;
+    state.fill = length + 2;
     return true;
   }
-  if (file.dataEnded) return false;
-  file.lineEndsBefore +=
-      CountLineEnds(file.buffer, file.fill, file.blockEndedWithCr);
-  file.fill = 0;
-  file.position = 0;
+  if (state.dataEnded) return false;
+  state.lineEndsBefore +=
+      CountLineEnds(state.buffer, state.fill, state.blockEndedWithCr);
+  state.fill = 0;
+  state.position = 0;
   bool got = ReadBlock(file, 0);
-  if (file.atFileStart) {
+  if (state.atFileStart) {
     LookAtFileStart(file);
     // A file that holds nothing but the mark.
-    if (file.position >= file.fill) return Refill(file);
+    if (state.position >= state.fill) return Refill(file);
   }
   return got;
 }
 
 // The next byte without consuming it, or kNoByte at the end of the data.
 int Peek(TextFile& file) {
-  if (file.position >= file.fill && !Refill(file)) return kNoByte;
-  return static_cast<unsigned char>(file.buffer[file.position]);
+  FileState& state = StateOf(file);
+  if (state.position >= state.fill && !Refill(file)) return kNoByte;
+  return static_cast<unsigned char>(state.buffer[state.position]);
 }
 
 // Skips blanks, scanning the buffer a block at a time.
 void SkipBlanks(TextFile& file) {
+  FileState& state = StateOf(file);
   for (;;) {
-    if (file.position >= file.fill && !Refill(file)) return;
-    while (file.position < file.fill &&
-           IsBlankByte(static_cast<unsigned char>(file.buffer[file.position]))) {
-      ++file.position;
+    if (state.position >= state.fill && !Refill(file)) return;
+    while (state.position < state.fill &&
+           IsBlankByte(static_cast<unsigned char>(state.buffer[state.position]))) {
+      ++state.position;
     }
-    if (file.position < file.fill) return;
+    if (state.position < state.fill) return;
   }
 }
 
 }  // namespace text_file_internal
 
 std::size_t ReadTextBytes(TextFile& file, char* out, std::size_t capacity) {
+  FileState& state = StateOf(file);
   if (!CanRead(file)) return 0;
   std::size_t count = 0;
   while (count < capacity) {
-    if (file.position >= file.fill && !Refill(file)) break;
+    if (state.position >= state.fill && !Refill(file)) break;
     // Take the run of ordinary bytes that the buffer holds at once.
-    const char* begin = file.buffer + file.position;
-    std::size_t available = file.fill - file.position;
+    const char* begin = state.buffer + state.position;
+    std::size_t available = state.fill - state.position;
     if (available > capacity - count) available = capacity - count;
     std::size_t run = LineRun(begin, available);
     std::memcpy(out + count, begin, run);
     count += run;
-    file.position += run;
+    state.position += run;
     if (run < available) break;  // stopped at CR, LF or 0x1A
   }
   return count;
 }
 
 void SkipLine(TextFile& file) {
+  FileState& state = StateOf(file);
   if (!CanRead(file)) return;
   for (;;) {
-    if (file.position >= file.fill && !Refill(file)) return;
-    const char* begin = file.buffer + file.position;
-    std::size_t available = file.fill - file.position;
+    if (state.position >= state.fill && !Refill(file)) return;
+    const char* begin = state.buffer + state.position;
+    std::size_t available = state.fill - state.position;
     std::size_t run = LineRun(begin, available);
-    file.position += run;
+    state.position += run;
     if (run == available) continue;
     if (begin[run] == kEndOfFileMark) return;
-    ++file.position;
-    if (begin[run] == kCr && Peek(file) == kLf) ++file.position;
+    ++state.position;
+    if (begin[run] == kCr && Peek(file) == kLf) ++state.position;
     return;
   }
 }
@@ -138,21 +145,22 @@ void SkipLine(TextFile& file) {
 namespace {
 
 void AppendBytes(TextFile& file, std::string& data, bool stopAtEndMark) {
+  FileState& state = StateOf(file);
   if (!CanRead(file)) return;
   for (;;) {
-    if (file.position >= file.fill && !Refill(file)) return;
-    const char* begin = file.buffer + file.position;
-    std::size_t available = file.fill - file.position;
+    if (state.position >= state.fill && !Refill(file)) return;
+    const char* begin = state.buffer + state.position;
+    std::size_t available = state.fill - state.position;
     const void* eof =
         stopAtEndMark ? std::memchr(begin, kEndOfFileMark, available) : nullptr;
     if (eof != nullptr) {
       std::size_t run = static_cast<std::size_t>(static_cast<const char*>(eof) - begin);
       data.append(begin, run);
-      file.position += run;
+      state.position += run;
       return;
     }
     data.append(begin, available);
-    file.position = file.fill;
+    state.position = state.fill;
   }
 }
 
@@ -167,21 +175,22 @@ void ReadAllBytes(TextFile& file, std::string& data) {
 }
 
 FileStartMark StartMarkOf(TextFile& file) {
+  FileState& state = StateOf(file);
   // Nothing to look at, and no error stored: a file that is not open is met
   // by the reader's first read.
-  if (file.kind != TextFileKind::kDisk || file.mode != TextFileMode::kReading ||
+  if (state.kind != TextFileKind::kDisk || state.mode != TextFileMode::kReading ||
       pendingIoError != 0) {
     return FileStartMark::kNone;
   }
-  if (file.atFileStart) Peek(file);
-  return file.startMark;
+  if (state.atFileStart) Peek(file);
+  return state.startMark;
 }
 
 void StopOnUtf16(TextFile& file) {
   bool utf16 = StartMarkOf(file) == FileStartMark::kUtf16;
   CheckIo();
   if (!utf16) return;
-  Utf16Stop(file.path.view());
+  Utf16Stop(StateOf(file).path.view());
 }
 
 bool EndOfData(TextFile& file) {

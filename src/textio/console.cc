@@ -3,6 +3,9 @@
 #include "textio/io_state.h"
 #include "textio/program_stop.h"
 
+using text_file_internal::FileState;
+using text_file_internal::StateOf;
+
 TextFile ConsoleIn;
 TextFile ConsoleOut;
 
@@ -10,23 +13,29 @@ void ResetConsoleStreams() {
   pendingIoError = 0;
   pendingIoContext = TextStopContext{};
   breakRequested = 0;
-  ConsoleIn.kind = TextFileKind::kConsole;
-  ConsoleIn.mode = TextFileMode::kReading;
-  ConsoleIn.position = ConsoleIn.fill = 0;
-  ConsoleIn.dataEnded = false;
-  ConsoleOut.kind = TextFileKind::kConsole;
-  ConsoleOut.mode = TextFileMode::kWriting;
-  ConsoleOut.position = ConsoleOut.fill = 0;
+  FileState& in = StateOf(ConsoleIn);
+  in.kind = TextFileKind::kConsole;
+  in.mode = TextFileMode::kReading;
+  in.position = in.fill = 0;
+  in.dataEnded = false;
+  FileState& out = StateOf(ConsoleOut);
+  out.kind = TextFileKind::kConsole;
+  out.mode = TextFileMode::kWriting;
+  out.position = out.fill = 0;
 }
 
 void ShowWaitingConsoleOutput() {
-  if (ConsoleOut.fill > 0) {
-    WriteConsoleRaw(ConsoleOut.buffer, ConsoleOut.fill);
-    ConsoleOut.fill = 0;
+  FileState& out = StateOf(ConsoleOut);
+  if (out.fill > 0) {
+    WriteConsoleRaw(out.buffer, out.fill);
+    out.fill = 0;
   }
 }
 
-void DropWaitingConsoleInput() { ConsoleIn.position = ConsoleIn.fill = 0; }
+void DropWaitingConsoleInput() {
+  FileState& in = StateOf(ConsoleIn);
+  in.position = in.fill = 0;
+}
 
 void ClearScreen() { ClearConsoleScreen(); }
 

@@ -18,6 +18,8 @@
 #include "textio/keyboard_line.h"
 #include "textio/program_stop.h"
 
+using text_file_internal::StateOf;
+
 namespace {
 
 // The keyboard and screen behind ConsoleIn and ConsoleOut.
@@ -118,10 +120,10 @@ void OnEndingSignal(int signalNumber) {
   if (held > sizeof device.output.bytes) held = sizeof device.output.bytes;
   WriteWithoutWaiting(device.output.bytes, held);
   device.output.fill = 0;
-  std::size_t waiting = ConsoleOut.fill;
-  if (waiting > ConsoleOut.capacity) waiting = ConsoleOut.capacity;
-  WriteWithoutWaiting(ConsoleOut.buffer, waiting);
-  ConsoleOut.fill = 0;
+  text_file_internal::FileState& out = StateOf(ConsoleOut);
+  std::size_t waiting = out.fill < out.capacity ? out.fill : out.capacity;
+  WriteWithoutWaiting(out.buffer, waiting);
+  out.fill = 0;
   RemoveNativeTemporaryNow();
   if (terminalSaved) tcsetattr(device.inFd, TCSANOW, &savedTerminal);
   struct sigaction byDefault = {};

@@ -19,6 +19,8 @@
 // system. Ctrl-C and Ctrl-Break reach a console control handler, which runs
 // on a thread of its own.
 
+using text_file_internal::StateOf;
+
 namespace {
 
 // The keyboard and screen behind ConsoleIn and ConsoleOut.
@@ -96,10 +98,10 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   // progress on the program's thread is let finish (the hold).
   EndingHold hold;
   PassHeldOutput();
-  std::size_t waiting = ConsoleOut.fill;
-  if (waiting > ConsoleOut.capacity) waiting = ConsoleOut.capacity;
-  WriteAll(device.out, ConsoleOut.buffer, waiting);
-  ConsoleOut.fill = 0;
+  text_file_internal::FileState& out = StateOf(ConsoleOut);
+  std::size_t waiting = out.fill < out.capacity ? out.fill : out.capacity;
+  WriteAll(device.out, out.buffer, waiting);
+  out.fill = 0;
   RemoveNativeTemporaryNow();
   RestoreConsole();
   return FALSE;

@@ -19,13 +19,15 @@ void OpenReplacement(TextFile& file, TemporaryKind kind) {
 namespace {
 
 bool IsReplacement(const TextFile& file) {
-  return file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kWriting &&
-         file.native.temporary;
+  const FileState& state = StateOf(file);
+  return state.kind == TextFileKind::kDisk && state.mode == TextFileMode::kWriting &&
+         state.native.temporary;
 }
 
 void MarkClosed(TextFile& file) {
-  file.mode = TextFileMode::kClosed;
-  file.position = file.fill = 0;
+  FileState& state = StateOf(file);
+  state.mode = TextFileMode::kClosed;
+  state.position = state.fill = 0;
 }
 
 // Every replacement of files not yet in place is removed.
@@ -38,7 +40,7 @@ void DropReplacements(std::span<TextFile* const> files) {
 // Puts completionLine and a line end in ConsoleOut's buffer, without
 // showing them.
 void QueueConsoleLine(std::string_view line) {
-  TextFile& out = ConsoleOut;
+  FileState& out = StateOf(ConsoleOut);
   if (line.size() + 2 > out.capacity - out.fill) {
     line = line.substr(0, out.capacity - out.fill - 2);
   }
@@ -54,7 +56,7 @@ void CommitFiles(std::span<TextFile* const> files, std::string_view completionLi
   for (TextFile* file : files) {
     if (!IsReplacement(*file)) {
       CloseFile(*file);
-    } else if (file->fill > 0) {
+    } else if (StateOf(*file).fill > 0) {
       PassBuffer(*file);
     }
   }
@@ -64,7 +66,7 @@ void CommitFiles(std::span<TextFile* const> files, std::string_view completionLi
   }
   for (TextFile* file : files) {
     if (!IsReplacement(*file)) continue;
-    unsigned error = ReleaseNativeTemporary(file->native, PathText(*file).text);
+    unsigned error = ReleaseNativeTemporary(StateOf(*file).native, PathText(*file).text);
     if (error != 0) {
       StoreError(*file, error);
       MarkClosed(*file);
@@ -80,7 +82,7 @@ void CommitFiles(std::span<TextFile* const> files, std::string_view completionLi
     EndingHold hold;
     for (TextFile* file : files) {
       if (!IsReplacement(*file)) continue;
-      unsigned error = PlaceNativeTemporary(file->native, PathText(*file).text);
+      unsigned error = PlaceNativeTemporary(StateOf(*file).native, PathText(*file).text);
       MarkClosed(*file);
       if (error != 0) {
         StoreError(*file, error);
@@ -97,13 +99,14 @@ void CommitFiles(std::span<TextFile* const> files, std::string_view completionLi
 }
 
 bool IsFileAtPath(const TextFile& file, std::string_view path) {
-  if (file.kind != TextFileKind::kDisk || file.mode == TextFileMode::kClosed) {
+  const FileState& state = StateOf(file);
+  if (state.kind != TextFileKind::kDisk || state.mode == TextFileMode::kClosed) {
     return false;
   }
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   return NativeFileIdentity(PathText(path).text, device, inode) &&
-         device == file.native.device && inode == file.native.inode;
+         device == state.native.device && inode == state.native.inode;
 }
 
 bool PathsNameOneFile(std::string_view a, std::string_view b) {
@@ -114,8 +117,8 @@ bool PathsNameOneFile(std::string_view a, std::string_view b) {
 }
 
 bool IsSameFile(const TextFile& a, const TextFile& b) {
-  return a.kind == TextFileKind::kDisk && b.kind == TextFileKind::kDisk &&
-         a.mode != TextFileMode::kClosed && b.mode != TextFileMode::kClosed &&
-         a.native.device == b.native.device && a.native.inode == b.native.inode;
+  return StateOf(a).kind == TextFileKind::kDisk && StateOf(b).kind == TextFileKind::kDisk &&
+         a.mode() != TextFileMode::kClosed && b.mode() != TextFileMode::kClosed &&
+         a.native().device == b.native().device && a.native().inode == b.native().inode;
 }
 

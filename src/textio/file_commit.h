@@ -13,8 +13,9 @@
 // Opens the file for writing as the replacement of the file at its path: the
 // bytes go to a new temporary file beside it, and the file at the path stays
 // as it is until CommitFiles puts the new one in its place in one step. The
-// error numbers are those of OpenCreate on the same path (3 when a folder of
-// the path is missing, 5 for a folder or a file that may not be written).
+// error numbers are those of an open for writing on the same path (3 when a
+// folder of the path is missing, 5 for a folder or a file that may not be
+// written).
 // Closing the file any other way (CloseFile, another open, its destruction)
 // removes the temporary file and leaves the file at the path as it was.
 // Where the file system allows, the temporary file has no name until the

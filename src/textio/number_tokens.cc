@@ -18,13 +18,14 @@ bool ReadNumberToken(TextFile& file, std::size_t maxBytes,
   if (b == kNoByte || b == kEndOfFileMark) return false;
   while (token.size() < maxBytes && b > 0x20) {
     token.PushBack(static_cast<char>(b));
-    ++file.position;
+    ++StateOf(file).position;
     b = Peek(file);
   }
   return true;
 }
 
 std::int32_t ReadInt32(TextFile& file) {
+  FileState& state = StateOf(file);
   std::int32_t value = 0;
   if (!CanRead(file)) return 0;
   SkipBlanks(file);
@@ -32,8 +33,8 @@ std::int32_t ReadInt32(TextFile& file) {
   // buffer, in front of a byte of 0x20 or less, and is shorter than the
   // limit. Any other token (cut at the limit, across the block's end, none
   // at all) is collected by ReadNumberToken.
-  const char* begin = file.buffer + file.position;
-  std::size_t limit = file.fill - file.position;
+  const char* begin = state.buffer + state.position;
+  std::size_t limit = state.fill - state.position;
   if (limit > kNumberTokenBytes) limit = kNumberTokenBytes;
   std::size_t run = 0;
   while (run < limit && static_cast<unsigned char>(begin[run]) > 0x20) ++run;
@@ -43,7 +44,7 @@ std::int32_t ReadInt32(TextFile& file) {
     if (!ReadNumberToken(file, kNumberTokenBytes, collected)) return 0;
     token = collected.view();
   } else {
-    file.position += run;
+    state.position += run;
   }
   if (!ParseInt32(token, value)) {
     StoreTokenError(file, kErrorInvalidNumber, token);

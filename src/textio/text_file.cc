@@ -8,12 +8,13 @@
 namespace text_file_internal {
 
 void StoreError(const TextFile& file, unsigned number) {
+  const FileState& state = StateOf(file);
   pendingIoError = number;
   pendingIoContext = TextStopContext{};
-  if (file.kind != TextFileKind::kDisk) return;
-  pendingIoContext.file = file.path.view();
+  if (state.kind != TextFileKind::kDisk) return;
+  pendingIoContext.file = state.path.view();
   pendingIoContext.line = CurrentLineOf(file);
-  if (number == kErrorNotOpenForInput) pendingIoContext.openError = file.openError;
+  if (number == kErrorNotOpenForInput) pendingIoContext.openError = state.openError;
 }
 
 void StoreTokenError(const TextFile& file, unsigned number, std::string_view token) {
@@ -25,43 +26,47 @@ void StoreTokenError(const TextFile& file, unsigned number, std::string_view tok
 // Passes the waiting bytes of a Writing disk file on; 101 when the file
 // system takes fewer. The bytes count as passed either way.
 void PassBuffer(TextFile& file) {
+  FileState& state = StateOf(file);
   ActOnBreak();
-  std::size_t count = file.fill;
-  file.fill = 0;
-  if (WriteNativeFile(file.native, file.buffer, count) != 0) {
+  std::size_t count = state.fill;
+  state.fill = 0;
+  if (WriteNativeFile(state.native, state.buffer, count) != 0) {
     StoreError(file, kErrorDiskWrite);
   }
 }
 
 void Release(TextFile& file) {
-  if (CloseNativeFile(file.native) != 0 && file.mode == TextFileMode::kWriting) {
+  FileState& state = StateOf(file);
+  if (CloseNativeFile(state.native) != 0 && state.mode == TextFileMode::kWriting) {
     StoreError(file, kErrorDiskWrite);
   }
-  file.mode = TextFileMode::kClosed;
-  file.position = file.fill = 0;
-  file.dataEnded = false;
+  state.mode = TextFileMode::kClosed;
+  state.position = state.fill = 0;
+  state.dataEnded = false;
 }
 
 // Closes an open file as CloseFile does; nothing for a Closed one.
 void CloseIfOpen(TextFile& file) {
-  if (file.mode == TextFileMode::kWriting && file.fill > 0) PassBuffer(file);
-  if (file.mode != TextFileMode::kClosed) Release(file);
+  FileState& state = StateOf(file);
+  if (state.mode == TextFileMode::kWriting && state.fill > 0) PassBuffer(file);
+  if (state.mode != TextFileMode::kClosed) Release(file);
 }
 
 // A disk file's block, made once; the buffer moves to it.
 void UseDiskBlock(TextFile& file) {
-  if (!file.diskBlock) {
-    file.diskBlock = std::make_unique_for_overwrite<char[]>(kDiskBlockSize);
+  FileState& state = StateOf(file);
+  if (!state.diskBlock) {
+    state.diskBlock = std::make_unique_for_overwrite<char[]>(kDiskBlockSize);
   }
-  file.buffer = file.diskBlock.get();
-  file.capacity = kDiskBlockSize;
+  state.buffer = state.diskBlock.get();
+  state.capacity = kDiskBlockSize;
 }
 
 // Reading operations do nothing while an error is pending; on a file that
 // is not Reading they store 104.
 bool CanRead(TextFile& file) {
   if (pendingIoError != 0) return false;
-  if (file.mode != TextFileMode::kReading) {
+  if (StateOf(file).mode != TextFileMode::kReading) {
     StoreError(file, kErrorNotOpenForInput);
     return false;
   }
@@ -70,7 +75,7 @@ bool CanRead(TextFile& file) {
 
 bool CanWrite(TextFile& file) {
   if (pendingIoError != 0) return false;
-  if (file.mode != TextFileMode::kWriting) {
+  if (StateOf(file).mode != TextFileMode::kWriting) {
     StoreError(file, kErrorNotOpenForOutput);
     return false;
   }
@@ -82,24 +87,21 @@ bool CanWrite(TextFile& file) {
 using namespace text_file_internal;
 
 TextFile::~TextFile() {
-  if (kind == TextFileKind::kDisk) CloseNativeFile(native);
+  if (state_.kind == TextFileKind::kDisk) CloseNativeFile(state_.native);
 }
 
 void AssignPath(TextFile& file, std::string_view path) {
-  if (file.kind == TextFileKind::kDisk) CloseNativeFile(file.native);
-  file.kind = TextFileKind::kDisk;
-  file.path.Assign(path);
-  file.mode = TextFileMode::kClosed;
-  file.position = file.fill = 0;
-  file.dataEnded = false;
+  FileState& state = StateOf(file);
+  if (state.kind == TextFileKind::kDisk) CloseNativeFile(state.native);
+  state.kind = TextFileKind::kDisk;
+  state.path.Assign(path);
+  state.mode = TextFileMode::kClosed;
+  state.position = state.fill = 0;
+  state.dataEnded = false;
 }
 
 void OpenRead(TextFile& file) {
   OpenWith(file, TextFileMode::kReading, OpenNative(NativeOpenMode::kRead));
-}
-
-void OpenCreate(TextFile& file) {
-  OpenWith(file, TextFileMode::kWriting, OpenNative(NativeOpenMode::kCreate));
 }
 
 // The platform's file unit calls this when a signal interrupts a waiting
@@ -107,23 +109,25 @@ void OpenCreate(TextFile& file) {
 void OnInterruptedCall() { ActOnBreak(); }
 
 void OpenAppend(TextFile& file) {
-  if (file.kind == TextFileKind::kDisk && file.mode == TextFileMode::kWriting) {
+  FileState& state = StateOf(file);
+  if (state.kind == TextFileKind::kDisk && state.mode == TextFileMode::kWriting) {
     return;
   }
   OpenWith(file, TextFileMode::kWriting, OpenNative(NativeOpenMode::kAppend));
 }
 
 std::int64_t CurrentLineOf(const TextFile& file) {
-  if (file.kind != TextFileKind::kDisk || file.mode != TextFileMode::kReading) {
+  const FileState& state = StateOf(file);
+  if (state.kind != TextFileKind::kDisk || state.mode != TextFileMode::kReading) {
     return 0;
   }
-  bool afterCr = file.blockEndedWithCr;
-  std::size_t upTo = file.position < file.fill ? file.position : file.fill;
-  return 1 + file.lineEndsBefore + CountLineEnds(file.buffer, upTo, afterCr);
+  bool afterCr = state.blockEndedWithCr;
+  std::size_t upTo = state.position < state.fill ? state.position : state.fill;
+  return 1 + state.lineEndsBefore + CountLineEnds(state.buffer, upTo, afterCr);
 }
 
 void CloseFile(TextFile& file) {
-  if (file.mode == TextFileMode::kClosed) {
+  if (StateOf(file).mode == TextFileMode::kClosed) {
     StoreError(file, kErrorFileNotOpen);
     return;
   }

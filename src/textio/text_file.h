@@ -43,14 +43,16 @@ enum class FileStartMark { kNone, kUtf8, kUtf16 };
 // CommitFiles, FlushFile, the close that begins an open).
 constexpr std::size_t kDiskBlockSize = std::size_t{1} << 16;
 
-// One open file or console stream. Its owner holds it for as long as it is
-// used. Destroying it releases the descriptor without writing the waiting
-// bytes (and removes a replacement that was not committed).
-struct TextFile {
-  TextFile() = default;
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
-  ~TextFile();
+class TextFile;
+
+namespace text_file_internal {
+
+// What a TextFile is made of. The text layer's units work on it through
+// StateOf; the rest of the program sees a TextFile through its accessors.
+struct FileState {
+  FileState() = default;
+  FileState(const FileState&) = delete;
+  FileState& operator=(const FileState&) = delete;
 
   BoundedString<kMaxPathLength> path;
   TextFileMode mode = TextFileMode::kClosed;
@@ -83,6 +85,43 @@ struct TextFile {
   char consoleBuffer[kTextBufferSize] = {};
 };
 
+FileState& StateOf(TextFile& file);
+const FileState& StateOf(const TextFile& file);
+
+}  // namespace text_file_internal
+
+// One open file or console stream. Its owner holds it for as long as it is
+// used. Destroying it releases the descriptor without writing the waiting
+// bytes (and removes a replacement that was not committed).
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  // The path bound by AssignPath, as the file was opened.
+  const BoundedString<kMaxPathLength>& path() const { return state_.path; }
+  TextFileMode mode() const { return state_.mode; }
+  // The system's file under an open disk file: its size when it was
+  // opened, its identity.
+  const NativeFile& native() const { return state_.native; }
+
+ private:
+  friend text_file_internal::FileState& text_file_internal::StateOf(TextFile& file);
+  friend const text_file_internal::FileState& text_file_internal::StateOf(
+      const TextFile& file);
+
+  text_file_internal::FileState state_;
+};
+
+namespace text_file_internal {
+
+inline FileState& StateOf(TextFile& file) { return file.state_; }
+inline const FileState& StateOf(const TextFile& file) { return file.state_; }
+
+}  // namespace text_file_internal
+
 // Binds the path, cut to its first kMaxPathLength bytes; the file becomes Closed.
 // REQUIRES: the file is not open.
 void AssignPath(TextFile& file, std::string_view path);
@@ -93,7 +132,6 @@ void AssignPath(TextFile& file, std::string_view path);
 // when its first block is read: a UTF-8 mark at its start is skipped.
 // OpenAppend keeps an open Writing file as it is (below).
 void OpenRead(TextFile& file);
-void OpenCreate(TextFile& file);
 // On a disk file that is open for writing, OpenAppend does nothing: the file
 // is at its end already, so its descriptor and its waiting bytes are kept,
 // nothing is written and the file system is not asked. The bytes then land

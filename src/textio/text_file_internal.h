@@ -38,7 +38,7 @@ bool CanWrite(TextFile& file);
 
 // A file's bound path as the NUL-terminated text the system calls take.
 struct PathText {
-  explicit PathText(const TextFile& file) : PathText(file.path.view()) {}
+  explicit PathText(const TextFile& file) : PathText(StateOf(file).path.view()) {}
   // A path as AssignPath binds it: cut to its first kMaxPathLength bytes.
   explicit PathText(std::string_view path) {
     if (path.size() > kMaxPathLength) path = path.substr(0, kMaxPathLength);
@@ -55,19 +55,19 @@ void OpenWith(TextFile& file, TextFileMode mode, Open open) {
   CloseIfOpen(file);
   UseDiskBlock(file);
   PathText path(file);
-  unsigned error = open(path.text, file.native);
-  file.openError = error;
-  file.lineEndsBefore = 0;
-  file.blockEndedWithCr = false;
+  unsigned error = open(path.text, StateOf(file).native);
+  StateOf(file).openError = error;
+  StateOf(file).lineEndsBefore = 0;
+  StateOf(file).blockEndedWithCr = false;
   if (error != 0) {
     StoreError(file, error);
     return;
   }
-  file.mode = mode;
-  file.position = file.fill = 0;
-  file.dataEnded = false;
-  file.atFileStart = mode == TextFileMode::kReading;
-  file.startMark = FileStartMark::kNone;
+  StateOf(file).mode = mode;
+  StateOf(file).position = StateOf(file).fill = 0;
+  StateOf(file).dataEnded = false;
+  StateOf(file).atFileStart = mode == TextFileMode::kReading;
+  StateOf(file).startMark = FileStartMark::kNone;
 }
 
 // The opener of an existing path, or of a path created, for OpenWith.

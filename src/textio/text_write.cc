@@ -26,21 +26,23 @@ constexpr DigitPairs kDigitPairs = MakeDigitPairs();
 
 // Shows what ConsoleOut holds: one statement's worth of output.
 void ShowConsole(TextFile& file) {
-  std::size_t count = file.fill;
-  file.fill = 0;
-  ShowConsoleBytes(file.buffer, count);
+  FileState& state = StateOf(file);
+  std::size_t count = state.fill;
+  state.fill = 0;
+  ShowConsoleBytes(state.buffer, count);
 }
 
 void PutBytes(TextFile& file, const char* bytes, std::size_t count) {
+  FileState& state = StateOf(file);
   while (count > 0) {
-    std::size_t room = file.capacity - file.fill;
+    std::size_t room = state.capacity - state.fill;
     std::size_t take = count < room ? count : room;
-    std::memcpy(file.buffer + file.fill, bytes, take);
-    file.fill += take;
+    std::memcpy(state.buffer + state.fill, bytes, take);
+    state.fill += take;
     bytes += take;
     count -= take;
-    if (file.fill == file.capacity) {
-      if (file.kind == TextFileKind::kConsole) {
+    if (state.fill == state.capacity) {
+      if (state.kind == TextFileKind::kConsole) {
         ShowConsole(file);
       } else {
         PassBuffer(file);
@@ -97,16 +99,17 @@ void WriteInt32(TextFile& file, std::int32_t value, int width) {
 void WriteLineEndGeneral(TextFile& file) {
   if (!CanWrite(file)) return;
   PutBytes(file, "\r\n", 2);
-  if (file.kind == TextFileKind::kConsole && pendingIoError == 0) ShowConsole(file);
+  if (StateOf(file).kind == TextFileKind::kConsole && pendingIoError == 0) ShowConsole(file);
 }
 
 void FinishWriteGeneral(TextFile& file) {
   if (!CanWrite(file)) return;
-  if (file.kind == TextFileKind::kConsole) ShowConsole(file);
+  if (StateOf(file).kind == TextFileKind::kConsole) ShowConsole(file);
 }
 
 void FlushFile(TextFile& file) {
+  FileState& state = StateOf(file);
   if (!CanWrite(file)) return;
-  if (file.kind == TextFileKind::kDisk && file.fill > 0) PassBuffer(file);
+  if (state.kind == TextFileKind::kDisk && state.fill > 0) PassBuffer(file);
 }
 

@@ -21,11 +21,12 @@
 // full, at once: a buffer is never left full.
 void WriteTextGeneral(TextFile& file, std::string_view text, int width);
 inline void WriteText(TextFile& file, std::string_view text, int width = 0) {
-  if (pendingIoError == 0 && file.mode == TextFileMode::kWriting &&
+  text_file_internal::FileState& state = text_file_internal::StateOf(file);
+  if (pendingIoError == 0 && state.mode == TextFileMode::kWriting &&
       width <= static_cast<int>(text.size()) &&
-      text.size() < file.capacity - file.fill) {
-    std::memcpy(file.buffer + file.fill, text.data(), text.size());
-    file.fill += text.size();
+      text.size() < state.capacity - state.fill) {
+    std::memcpy(state.buffer + state.fill, text.data(), text.size());
+    state.fill += text.size();
     return;
   }
   WriteTextGeneral(file, text, width);
@@ -40,11 +41,12 @@ void FinishWriteGeneral(TextFile& file);
 
 // CR LF; on the console, shows the output at once.
 inline void WriteLineEnd(TextFile& file) {
-  if (pendingIoError == 0 && file.mode == TextFileMode::kWriting &&
-      file.kind == TextFileKind::kDisk && 2 < file.capacity - file.fill) {
-    file.buffer[file.fill] = kCr;
-    file.buffer[file.fill + 1] = kLf;
-    file.fill += 2;
+  text_file_internal::FileState& state = text_file_internal::StateOf(file);
+  if (pendingIoError == 0 && state.mode == TextFileMode::kWriting &&
+      state.kind == TextFileKind::kDisk && 2 < state.capacity - state.fill) {
+    state.buffer[state.fill] = kCr;
+    state.buffer[state.fill + 1] = kLf;
+    state.fill += 2;
     return;
   }
   WriteLineEndGeneral(file);
@@ -53,8 +55,9 @@ inline void WriteLineEnd(TextFile& file) {
 // Ends a statement without a line end; on the console, shows the output.
 // On a Writing disk file there is nothing to do.
 inline void FinishWrite(TextFile& file) {
-  if (pendingIoError == 0 && file.mode == TextFileMode::kWriting &&
-      file.kind == TextFileKind::kDisk) {
+  text_file_internal::FileState& state = text_file_internal::StateOf(file);
+  if (pendingIoError == 0 && state.mode == TextFileMode::kWriting &&
+      state.kind == TextFileKind::kDisk) {
     return;
   }
   FinishWriteGeneral(file);
@@ -65,13 +68,16 @@ inline void FinishWrite(TextFile& file) {
 // (write them with WriteText then). ClaimWritten counts the bytes laid out
 // there, at most n.
 inline char* WriteRoom(TextFile& file, std::size_t n) {
-  if (pendingIoError == 0 && file.mode == TextFileMode::kWriting &&
-      file.kind == TextFileKind::kDisk && n < file.capacity - file.fill) {
-    return file.buffer + file.fill;
+  text_file_internal::FileState& state = text_file_internal::StateOf(file);
+  if (pendingIoError == 0 && state.mode == TextFileMode::kWriting &&
+      state.kind == TextFileKind::kDisk && n < state.capacity - state.fill) {
+    return state.buffer + state.fill;
   }
   return nullptr;
 }
-inline void ClaimWritten(TextFile& file, std::size_t n) { file.fill += n; }
+inline void ClaimWritten(TextFile& file, std::size_t n) {
+  text_file_internal::StateOf(file).fill += n;
+}
 
 // Passes the bytes waiting in a Writing disk file's buffer to the file
 // system; the file stays open. A writing operation: nothing while an error

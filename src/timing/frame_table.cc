@@ -168,7 +168,7 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
     // A time that could not be made names its pair.
     if (stop.kind != TextStopKind::kErrorReport) throw;
     StopContext context = ContextOf(stop);
-    context.file = frameFile.path.view();
+    context.file = frameFile.path().view();
     context.pair = pair;
     ErrorStop(stop.exitCode, context, stop.where);
   }

@@ -112,7 +112,7 @@ void ReadLabelTrack(TextFile& file, LabelTrack& track) {
   const LabelLineFault fault = ParseLabelTrack(track.data, track.labels);
   if (fault.fault == LabelFault::kNone) return;
   TextStopContext context;
-  context.file = file.path.view();
+  context.file = file.path().view();
   context.line = fault.line;
   context.token = fault.token.substr(0, kMaxShownTokenBytes);
   context.hasToken = true;

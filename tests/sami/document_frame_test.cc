@@ -32,7 +32,7 @@ class DocumentFrameTest : public ::testing::Test {
   // Links path to the temporary file of the output being written (it may
   // have no name of its own).
   static bool LinkToTemporary(const TextFile& out, const char* path) {
-    const std::string open = "/proc/self/fd/" + std::to_string(out.native.handle);
+    const std::string open = "/proc/self/fd/" + std::to_string(out.native().handle);
     return linkat(AT_FDCWD, open.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0;
   }
 

@@ -51,12 +51,18 @@ class TextFileTest : public ::testing::Test {
     ASSERT_EQ(TakeIoError(), 0u);
   }
 
+  // Makes name an empty file and opens it for writing.
+  void OpenEmpty(TextFile& file, const std::string& name) {
+    folder_.Write(name, "");
+    AssignPath(file, name);
+    OpenAppend(file);
+  }
+
   // Creates name, runs the writes on it, closes it and returns its bytes.
   std::string Written(const std::function<void(TextFile&)>& writes,
                       const std::string& name = "out.txt") {
     TextFile out;
-    AssignPath(out, name);
-    OpenCreate(out);
+    OpenEmpty(out, name);
     writes(out);
     CloseFile(out);
     EXPECT_EQ(TakeIoError(), 0u);
@@ -322,8 +328,7 @@ TEST_F(TextFileTest, PendingErrorSilencesEveryReadAndWrite) {
   TextFile in;
   OpenWith(in, "in.txt", "x 5 rest\r\nline\r\n");
   TextFile out;
-  AssignPath(out, "out.txt");
-  OpenCreate(out);
+  OpenEmpty(out, "out.txt");
   WriteText(out, "kept");
   TextFile closed;
   AssignPath(closed, "in.txt");
@@ -352,7 +357,7 @@ TEST_F(TextFileTest, PendingErrorSilencesEveryReadAndWrite) {
 
   // Closing acts while the error is pending and writes the waiting bytes.
   CloseFile(out);
-  EXPECT_EQ(out.mode, TextFileMode::kClosed);
+  EXPECT_EQ(out.mode(), TextFileMode::kClosed);
   EXPECT_EQ(folder_.Read("out.txt"), "kept");
 
   EXPECT_EQ(TakeIoError(), 106u);
@@ -379,7 +384,7 @@ TEST_F(TextFileTest, ReopenStartsAtTheFirstByte) {
   EXPECT_EQ(Line(in), "line 0");
   while (!EndOfData(in)) SkipLine(in);  // past several blocks, to the end
   OpenRead(in);
-  EXPECT_EQ(in.mode, TextFileMode::kReading);
+  EXPECT_EQ(in.mode(), TextFileMode::kReading);
   EXPECT_EQ(Line(in), "line 0");
   EXPECT_EQ(Line(in), "line 1");
   EXPECT_EQ(TakeIoError(), 0u);
@@ -407,7 +412,7 @@ TEST_F(TextFileTest, AppendsGiveOneUninterruptedStream) {
       WriteLineEnd(out);
       OpenAppend(out);
       OpenAppend(out);
-      EXPECT_EQ(out.mode, TextFileMode::kWriting);
+      EXPECT_EQ(out.mode(), TextFileMode::kWriting);
     }
   });
   EXPECT_EQ(appended, expected);
@@ -419,16 +424,13 @@ TEST_F(TextFileTest, AppendsGiveOneUninterruptedStream) {
             }, "plain.txt"),
             expected);
 
-  // OpenAppend on a closed existing file continues it; OpenCreate empties it.
+  // OpenAppend on a closed existing file continues it.
   TextFile out;
   AssignPath(out, "out.txt");
   OpenAppend(out);
   WriteText(out, "tail");
   CloseFile(out);
   EXPECT_EQ(folder_.Read("out.txt"), expected + "tail");
-  OpenCreate(out);
-  CloseFile(out);
-  EXPECT_EQ(folder_.Read("out.txt"), "");
   EXPECT_EQ(TakeIoError(), 0u);
 }
 
@@ -436,8 +438,7 @@ TEST_F(TextFileTest, AppendsGiveOneUninterruptedStream) {
 // path names meanwhile.
 TEST_F(TextFileTest, AppendKeepsTheFileOpened) {
   TextFile out;
-  AssignPath(out, "out.txt");
-  OpenCreate(out);
+  OpenEmpty(out, "out.txt");
   WriteText(out, "first");
   OpenAppend(out);
   ASSERT_EQ(TakeIoError(), 0u);
@@ -458,20 +459,19 @@ TEST_F(TextFileTest, CloseOfAClosedFile) {
   EXPECT_EQ(TakeIoError(), 103u);
   EXPECT_FALSE(folder_.Exists("never.txt"));
 
-  OpenCreate(file);
+  OpenEmpty(file, "never.txt");
   CloseFile(file);
   EXPECT_EQ(TakeIoError(), 0u);
   CloseFile(file);
   EXPECT_EQ(TakeIoError(), 103u);
-  EXPECT_EQ(file.mode, TextFileMode::kClosed);
+  EXPECT_EQ(file.mode(), TextFileMode::kClosed);
 }
 
 TEST_F(TextFileTest, WrongDirection) {
   TextFile in;
   OpenWith(in, "in.txt", "5\r\n");
   TextFile out;
-  AssignPath(out, "out.txt");
-  OpenCreate(out);
+  OpenEmpty(out, "out.txt");
   TextFile closed;
   AssignPath(closed, "in.txt");
 
@@ -535,14 +535,15 @@ TEST_F(TextFileTest, PathIsKeptUpTo255Characters) {
   const std::string longName(200, 'p');
   TextFile out;
   AssignPath(out, longName);
-  EXPECT_EQ(out.path.view(), longName);
-  OpenCreate(out);
+  EXPECT_EQ(out.path().view(), longName);
+  folder_.Write(longName, "");
+  OpenAppend(out);
   WriteText(out, "whole");
   CloseFile(out);
   EXPECT_EQ(TakeIoError(), 0u);
   EXPECT_EQ(folder_.Read(longName), "whole");
   AssignPath(out, std::string(300, 'p'));
-  EXPECT_EQ(out.path.size(), 255u);
+  EXPECT_EQ(out.path().size(), 255u);
 }
 
 TEST_F(TextFileTest, OpenErrorNumbers) {
@@ -557,12 +558,12 @@ TEST_F(TextFileTest, OpenErrorNumbers) {
       {OpenRead, "OpenRead", "missing.txt", 2},
       {OpenAppend, "OpenAppend", "missing.txt", 2},
       {OpenRead, "OpenRead", "nofolder/x.txt", 3},
-      {OpenCreate, "OpenCreate", "nofolder/x.txt", 3},
+      {[](TextFile& f) { OpenReplacement(f); }, "OpenReplacement", "nofolder/x.txt", 3},
       {OpenAppend, "OpenAppend", "nofolder/x.txt", 3},
       {OpenRead, "OpenRead", "folder/deeper/x.txt", 3},
       {OpenRead, "OpenRead", "file.txt/x.txt", 3},
       {OpenRead, "OpenRead", "folder", 5},
-      {OpenCreate, "OpenCreate", "folder", 5},
+      {[](TextFile& f) { OpenReplacement(f); }, "OpenReplacement", "folder", 5},
       {OpenAppend, "OpenAppend", "folder", 5},
   };
   for (const auto& c : cases) {
@@ -571,7 +572,7 @@ TEST_F(TextFileTest, OpenErrorNumbers) {
     AssignPath(file, c.path);
     c.open(file);
     EXPECT_EQ(TakeIoError(), c.error);
-    EXPECT_EQ(file.mode, TextFileMode::kClosed);
+    EXPECT_EQ(file.mode(), TextFileMode::kClosed);
   }
   EXPECT_FALSE(folder_.Exists("missing.txt"));
   EXPECT_EQ(folder_.Read("file.txt"), "x");
@@ -582,7 +583,7 @@ TEST_F(TextFileTest, OpenErrorNumbers) {
   unlink("gone.txt");
   OpenRead(file);
   EXPECT_EQ(TakeIoError(), 2u);
-  EXPECT_EQ(file.mode, TextFileMode::kClosed);
+  EXPECT_EQ(file.mode(), TextFileMode::kClosed);
   CloseFile(file);
   EXPECT_EQ(TakeIoError(), 103u);
 }
@@ -602,17 +603,17 @@ TEST_F(TextFileTest, FullDiskGives101) {
   AssignPath(out, full);
 
   // Fewer bytes than a block: the failure shows at CloseFile.
-  OpenCreate(out);
+  OpenAppend(out);
   ASSERT_EQ(TakeIoError(), 0u);
   WriteText(out, "short");
   WriteLineEnd(out);
   EXPECT_EQ(TakeIoError(), 0u);
   CloseFile(out);
   EXPECT_EQ(TakeIoError(), 101u);
-  EXPECT_EQ(out.mode, TextFileMode::kClosed);
+  EXPECT_EQ(out.mode(), TextFileMode::kClosed);
 
   // A full block: the failure shows when it is passed on.
-  OpenCreate(out);
+  OpenAppend(out);
   WriteText(out, std::string(kDiskBlockSize - 1, 'a'));
   EXPECT_EQ(TakeIoError(), 0u);
   WriteText(out, "bc");
@@ -622,11 +623,11 @@ TEST_F(TextFileTest, FullDiskGives101) {
 
   // An append to the open output writes nothing: the waiting bytes fail
   // when they are flushed (or closed), not at the append.
-  OpenCreate(out);
+  OpenAppend(out);
   WriteText(out, "waiting");
   OpenAppend(out);
   EXPECT_EQ(TakeIoError(), 0u);
-  EXPECT_EQ(out.mode, TextFileMode::kWriting);
+  EXPECT_EQ(out.mode(), TextFileMode::kWriting);
   FlushFile(out);
   EXPECT_EQ(TakeIoError(), 101u);
   CloseFile(out);
@@ -730,7 +731,7 @@ TEST_F(TextFileTest, CommitFilesPutsEveryReplacementInPlace) {
   EXPECT_EQ(TakeIoError(), 0u);
   EXPECT_EQ(folder_.Files("sortie"), (Files{{"a.smi", "new a"}, {"b.ass", "new b"}}));
   EXPECT_EQ(console_.Screen(), "waiting   ** done\r\n");
-  EXPECT_EQ(a.mode, TextFileMode::kClosed);
+  EXPECT_EQ(a.mode(), TextFileMode::kClosed);
 
   // A rename that fails (a folder at the second path, made after its
   // check): the first is in place, the second removed, no line shown.
@@ -776,7 +777,7 @@ TEST_F(TextFileTest, ReplacementErrorNumbers) {
     AssignPath(out, c.path);
     OpenReplacement(out);
     EXPECT_EQ(TakeIoError(), c.error);
-    EXPECT_EQ(out.mode, TextFileMode::kClosed);
+    EXPECT_EQ(out.mode(), TextFileMode::kClosed);
     EXPECT_EQ(folder_.Files("sortie").size(), 1u);
   }
 }
@@ -808,7 +809,7 @@ TEST_F(TextFileTest, FileIdentity) {
   ASSERT_EQ(TakeIoError(), 0u);
   // The temporary file may have no name: it is opened through /proc.
   TextFile again;
-  AssignPath(again, "/proc/self/fd/" + std::to_string(out.native.handle));
+  AssignPath(again, "/proc/self/fd/" + std::to_string(out.native().handle));
   OpenRead(again);
   ASSERT_EQ(TakeIoError(), 0u);
   EXPECT_TRUE(IsSameFile(again, out));
