@@ -87,7 +87,7 @@ FrameTableLimit LimitOf(FrameShortfall shortfall) {
       context.marks = CountCaptionLines(lines).markCount;
       context.entries = entryCount;
       context.limit = LimitOf(outcome.shortfall);
-      context.file = caption.file.path.view();
+      context.file = caption.file.path().view();
       // Numbered once: a line's number is a count from the text's start.
       const std::string_view text = LineWithoutEntries(lines, entryCount, outcome.shortfall);
       context.captionLine = text.data() != nullptr ? CaptionLineNumber(caption, text) : 0;
@@ -95,7 +95,7 @@ FrameTableLimit LimitOf(FrameShortfall shortfall) {
     }
     case KaraokeFault::kUnknownColour:
       context.name = BoundedString<255>(outcome.colourName).view();
-      context.file = caption.file.path.view();
+      context.file = caption.file.path().view();
       context.captionLine = CaptionLineNumber(caption, lines[outcome.line].text);
       HandledStop(StopKind::kUnknownColour, context);
     case KaraokeFault::kTimeOutOfRange:

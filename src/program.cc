@@ -78,7 +78,7 @@ TimingSource OpenTiming(TextFile& frameFile, const BoundedString<255>& baseName,
     } else if (pageChosen && !givenTiming && SourceExists(path)) {
       // Only a run that writes the page says which timing it took: the
       // page's export is a label track beside a frame list.
-      WriteLineChecked(ConsoleOut, {"  ** Temps lus dans \"", frameFile.path.view(),
+      WriteLineChecked(ConsoleOut, {"  ** Temps lus dans \"", frameFile.path().view(),
                                     "\" ; \"", path.view(), "\" existe aussi (--timing ",
                                     entry.name, " pour le lire)"});
     }
