@@ -5,8 +5,10 @@
 // Screen kinds as the core's adapter names them.
 const kKindPreview = 0, kKindSinging = 1, kKindSung = 2, kKindClear = 3, kKindIntro = 4;
 const kKindNames = ["preview", "singing", "pause", "clear", "intro"];
-const kCoreErrors = ["", "unknown colour", "timing does not fit the caption text",
-  "time out of range", "song image refused"];
+// What the core answers besides 0 (done): 1 an unknown colour (its name
+// follows), 2 times that do not fit the caption lines, 3 a time beyond 32
+// bits, 4 a song it cannot read. The words are the page's (coreError1...).
+const kCoreAnswers = 4;
 
 function DecodeBase64(text) {
   const binary = atob(text.replace(/\s+/g, ""));
@@ -45,7 +47,7 @@ async function LoadCore(wasmBytes, imageBytes) {
   const at = CopyIn(core, imageBytes);
   const result = core.exports.studio_load(at, imageBytes.length);
   core.exports.studio_free(at);
-  if (result !== 0) throw new Error(kCoreErrors[result] || "core error " + result);
+  if (result !== 0) throw new Error(Word("coreError" + result));
   return core;
 }
 
@@ -67,7 +69,7 @@ function ComputeScreens(core, times) {
   const view = new DataView(core.memory.buffer, core.exports.studio_result(), size);
   if (result !== 0) {
     const detail = new TextDecoder().decode(new Uint8Array(view.buffer, view.byteOffset, size));
-    return { screens: [], error: (kCoreErrors[result] || "core error " + result) + (detail ? " " + detail : "") };
+    return { screens: [], error: result <= kCoreAnswers ? Word("coreError" + result, detail) : String(result) };
   }
   return { screens: DecodeScreens(view), error: "" };
 }
