@@ -146,7 +146,12 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
       if (option == "--timing") {
         const TimingSourceName* source = FindTimingSource(value);
         if (source == nullptr) {
-          return Refusal("--timing takes frm or labels: " + Quoted(value));
+          std::string names;
+          for (const TimingSourceName& entry : kTimingSources) {
+            names += names.empty() ? "" : (&entry == std::end(kTimingSources) - 1 ? " or " : ", ");
+            names += entry.name;
+          }
+          return Refusal("--timing takes " + names + ": " + Quoted(value));
         }
         timing = source->source;
         continue;
