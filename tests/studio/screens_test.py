@@ -4,7 +4,8 @@ song's page, opened from disk with a generated media file (a tone with a
 click at every syllable's start), sought to the middle of every screen
 longer than 80 ms, shows in each row the colours, left to right, that libass
 draws for the .ass file of the same run at the same time; each row keeps
-one place.
+one place. The same page with its rows forced to one colour fails the
+check.
 
     screens_test.py --program PROGRAM --source SOURCE_DIR [--keep DIR]
 """
@@ -64,6 +65,19 @@ def test():
                 for index, (band, _) in zip(filled, rows):
                     places.check(index, band, t)
             browser.check_quiet("the sample")
+            # The check sees a fault: the same page with its rows forced to
+            # one colour no longer matches libass where a row has several.
+            t, ass_frame = next((t, f) for t, f in zip(times, ass_frames)
+                                if any(len(ss.ps.seen_colours(r)) > 1
+                                       for _, r in ss.ps.read_rows(f, colours)))
+            browser.js("const s = document.createElement('style');"
+                       "s.textContent = '.row span { color: #FFFFFF !important; }';"
+                       "document.head.append(s);")
+            browser.driver.execute_async_script(SEEK, t)
+            frame = browser.stage_frame(os.path.join(shots, "spoiled-%06d.png" % t))
+            if [ss.ps.seen_colours(r) for _, r in ss.ps.read_rows(frame, colours)] == \
+                    [ss.ps.seen_colours(r) for _, r in ss.ps.read_rows(ass_frame, colours)]:
+                raise ss.Failure("rows of one colour passed the check at %d ms" % t)
         finally:
             browser.close()
     print("%d screens compared with libass" % len(times))
