@@ -35,6 +35,9 @@ add_custom_command(OUTPUT ${vorna_manual}.gz
                    DEPENDS ${vorna_manual}
                    COMMENT "Compressing the manual page" VERBATIM)
 add_custom_target(vorna_manual ALL DEPENDS ${vorna_manual}.gz)
+# Built with the program, so that a build of the program alone (scripts/
+# run-sample builds that target) installs too.
+add_dependencies(vornakelthimbrule vorna_manual)
 
 # The licence, and Debian's copyright file made from it: the holder and the
 # text stand in one place, LICENSE.

@@ -1,7 +1,9 @@
 // LoadColourTable on the input as "color.ini" in a scratch working folder,
 // against a reference reading of the same bytes:
-//  - a UTF-8 mark at the start is skipped; a UTF-16 mark there is the
-//    handled stop that names the file;
+//  - a UTF-8 mark at the start is skipped; a UTF-16 mark there, or UTF-16
+//    without it (ClassifyNulBytes), is the handled stop that names the
+//    file; any other NUL byte before the end of the data is the stop that
+//    names the file and its line;
 //  - lines end at CR LF, a lone CR or a lone LF, a 0x1A or the end of the
 //    bytes ends the data, a last line without its line end still counts;
 //  - leadIn and pauseThreshold are the low 16 bits of the next number token
@@ -25,6 +27,7 @@
 #include "fuzz_support.h"
 #include "textio/block_reader.h"
 #include "textio/error_numbers.h"
+#include "textio/nul_bytes.h"
 #include "textio/number_syntax.h"
 #include "stops/handled_stop.h"
 
@@ -34,6 +37,16 @@ extern "C" const char* __asan_default_options() {
 }
 
 namespace {
+
+// The line (from 1) of the byte at index at: CR LF, a lone CR and a lone LF
+// end a line.
+std::int64_t LineOf(std::string_view data, std::size_t at) {
+  std::int64_t line = 1;
+  for (std::size_t i = 0; i < at; ++i) {
+    if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= at || data[i + 1] != '\n'))) ++line;
+  }
+  return line;
+}
 
 struct Record {
   std::string name, unsung, singing, sung;
@@ -148,7 +161,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     LoadColourTable(table, leadIn, pauseThreshold);
   } catch (const ProgramStop& stop) {
-    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    // The input is less than a block: its first block is all of it.
+    const std::string_view data =
+        bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
+    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+                       ClassifyNulBytes(data) == NulBytes::kUtf16;
+    const std::size_t nul = data.substr(0, data.find('\x1A')).find('\0');
+    if (!utf16 && nul != std::string_view::npos) {
+      if (stop.exitCode != kExitHandledStop || stop.kind != TextStopKind::kNulByte ||
+          stop.context.file.view() != "color.ini" ||
+          stop.context.line != LineOf(data, nul)) {
+        FuzzFailure("the NUL byte stop; console: " + Escaped(ConsoleOutput()), bytes);
+      }
+      return 0;
+    }
     if (utf16) {
       if (stop.exitCode != kExitHandledStop || stop.kind != TextStopKind::kUtf16 ||
           stop.context.file.view() != "color.ini") {

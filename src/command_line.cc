@@ -98,6 +98,13 @@ std::optional<CommandLine> ReadClearAfter(std::string_view text,
   return std::nullopt;
 }
 
+// A name in characters: UTF-8 ones, or bytes in a single-byte code page
+// (a name that is no UTF-8).
+std::size_t NameLength(std::string_view name) {
+  return FirstInvalidUtf8(name) == std::string_view::npos ? CountUtf8Chars(name)
+                                                          : name.size();
+}
+
 bool Typeable(std::string_view name) {
   for (char c : name) {
     if (IsControlByte(static_cast<unsigned char>(c))) return false;
@@ -195,10 +202,17 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   }
   // The limit is the name's: a long one given as its caption text's path
   // (entree/NAME.txt) is passed on as NAME.
-  if (name.size() > kMaxSongNameLength) name = song.name;
-  if (name.size() > kMaxSongNameLength) {
+  if (NameLength(name) > kMaxSongNameLength || name.size() > kMaxSongNameBytes) {
+    name = song.name;
+  }
+  if (NameLength(name) > kMaxSongNameLength) {
     return Refusal("song name longer than " + std::to_string(kMaxSongNameLength) +
                    " characters: " + Quoted(names[0]));
+  }
+  if (name.size() > kMaxSongNameBytes) {
+    return Refusal("song name too long for its file names: " + std::to_string(name.size()) +
+                   " bytes, at most " + std::to_string(kMaxSongNameBytes) + ": " +
+                   Quoted(names[0]));
   }
   run.songName = std::string(name);
   return run;

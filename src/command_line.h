@@ -45,7 +45,8 @@ constexpr int kExitBadArguments = 2;
 constexpr std::int32_t kMaxClearAfter = 86400000;
 
 // Reads argv[1] to argv[argc - 1]. A name is refused when there is a second
-// one, when it is longer than kMaxSongNameLength bytes, when it holds a byte
+// one, when it is longer than kMaxSongNameLength characters (UTF-8 ones, or
+// bytes in a name that is no UTF-8) or kMaxSongNameBytes bytes, when it holds a byte
 // the keyboard cannot type (below 0x20, or 0x7F), or when it names a folder
 // besides its caption text's (see song_name.h). --rate takes the next
 // argument (or the text after "--rate="), refused when it is no frame rate.

@@ -98,6 +98,9 @@ FrameTableLimit LimitOf(FrameShortfall shortfall) {
       context.file = caption.file.path().view();
       context.captionLine = CaptionLineNumber(caption, lines[outcome.line].text);
       HandledStop(StopKind::kUnknownColour, context);
+    case KaraokeFault::kClearTimeOutOfRange:
+      context.setting = "--clear-after";
+      ErrorStop(kErrorInvalidRealOperation, context, std::source_location::current());
     case KaraokeFault::kTimeOutOfRange:
     case KaraokeFault::kNone:
       break;

@@ -24,6 +24,25 @@
 
 namespace {
 
+// The intro file's bytes, read whole; nothing when it does not exist. Any
+// other failure to open or read it is the error report.
+std::optional<std::string> ReadIntroFile(const BoundedString<255>& baseName) {
+  TextFile introFile;
+  AssignPath(introFile, IntroPath(baseName).view());
+  OpenRead(introFile);
+  if (unsigned code = TakeIoError(); code != 0) {
+    if (code != kErrorFileNotFound) ErrorStop(code);
+    return std::nullopt;
+  }
+  StopUnlessText(introFile);
+  std::string bytes;
+  ReadAllData(introFile, bytes);
+  CheckIo();
+  CloseFile(introFile);
+  CheckIo();
+  return bytes;
+}
+
 // Hands every screen to each chosen writer. At an intro point the SAMI
 // file copies the intro file as it stands; the other formats get its
 // blocks as screens.
@@ -64,24 +83,15 @@ class OutputSet : public ScreenSink {
   void ReachIntroPoint() override {
     if (sami_) sami_->ReachIntroPoint();
     if (textWriters_.empty()) return;
-    TextFile introFile;
-    AssignPath(introFile, IntroPath(baseName_).view());
-    OpenRead(introFile);
-    if (unsigned code = TakeIoError(); code != 0) {
-      if (code != kErrorFileNotFound) ErrorStop(code);
+    const std::optional<std::string> bytes = ReadIntroFile(baseName_);
+    if (!bytes) {
       if (!sami_) {
         WriteConsoleLine("");
         WriteConsoleLine("Fichier \".int\" inexistant");
       }
       return;
     }
-    StopOnUtf16(introFile);
-    std::string bytes;
-    ReadAllData(introFile, bytes);
-    CheckIo();
-    CloseFile(introFile);
-    CheckIo();
-    const IntroScreens intro = ParseIntroScreens(bytes);
+    const IntroScreens intro = ParseIntroScreens(*bytes);
     introOutside_ = introOutside_ || intro.otherContent;
     for (const IntroScreen& block : intro.screens) {
       // Never the SAMI file's: it has copied the intro file as it stands.
@@ -188,21 +198,7 @@ void WriteStudioPage(TextFile& output, CaptionText& caption, FrameTable firstEnt
   source.pauseThreshold = settings.pauseThreshold;
   source.clearAfter = settings.clearAfter;
   source.rate = CaptionRate(caption);
-  // The intro file, when it exists, as the other formats read it.
-  TextFile introFile;
-  AssignPath(introFile, IntroPath(baseName).view());
-  OpenRead(introFile);
-  if (unsigned code = TakeIoError(); code == 0) {
-    StopOnUtf16(introFile);
-    std::string bytes;
-    ReadAllData(introFile, bytes);
-    CheckIo();
-    CloseFile(introFile);
-    CheckIo();
-    source.intro = std::move(bytes);
-  } else if (code != kErrorFileNotFound) {
-    ErrorStop(code);
-  }
+  source.intro = ReadIntroFile(baseName);
   for (FrameTable node = firstEntry; !ListIsEmpty(node); node = node->next) {
     source.entries.emplace_back(node->item->start, node->item->finish);
   }

@@ -17,6 +17,7 @@
 #include "timing/label_writer.h"
 #include "studio/studio_song.h"
 #include "version.h"
+#include "working_folder.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ namespace {
 BoundedString<kMaxPathLength> SourcePath(std::string_view folder,
                              const BoundedString<255>& baseName,
                              std::string_view extension) {
-  static_assert(kMaxPathLength >= 7 + kMaxSongNameLength + 4);
+  static_assert(kMaxPathLength >= 7 + kMaxSongNameBytes + 11);
   BoundedString<kMaxPathLength> path(folder);
   path.Append(baseName.view());
   path.Append(extension);
@@ -110,7 +111,10 @@ struct RunState {
 void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ListInit(run.frameTable);
   if (run.timing == TimingSource::kFrameList) {
-    BuildFrameTable(run.frameFile, run.caption, run.frameTable, givenRate);
+    std::vector<TimingText> texts;
+    BuildFrameTable(run.frameFile, run.caption, run.frameTable, givenRate, &texts);
+    ShowTimingTextNotices(texts, TimingTextSource::kFrameList, run.caption,
+                          run.frameFile.path().view());
     return;
   }
   // The track is needed only until the table holds its times.
@@ -118,7 +122,8 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ReadLabelTrack(run.frameFile, labels);
   BuildFrameTableFromLabels(labels, run.frameFile.path().view(), run.caption,
                             run.frameTable, givenRate);
-  ShowLabelTextNotices(labels, run.caption, run.frameFile.path().view());
+  ShowTimingTextNotices(LabelTexts(labels), TimingTextSource::kLabelTrack, run.caption,
+                        run.frameFile.path().view());
 }
 
 // A song without timing: its studio page alone, to time it from scratch.
@@ -146,6 +151,7 @@ void WriteUntimedPage(RunState& run) {
 void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
   ShowBanner();
+  StopIfNoWorkingFolder();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName, options.timing);
   if (run.timing == TimingSource::kNone) {
@@ -214,7 +220,8 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("saisir le nom du fichier source (sans extantion) : ");
     ShowPrompt();
     const bool fromCommandLine = givenName.has_value();
-    BoundedString<kMaxKeyboardLine> typed;
+    // A given name may hold more bytes than a keyboard line.
+    BoundedString<kMaxSongNameBytes> typed;
     if (givenName) {
       // The echo of a typed line: its characters, then a line end.
       typed = *givenName;

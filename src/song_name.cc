@@ -32,16 +32,25 @@ bool TakeFolder(std::string_view& text, std::string_view folder, NameRules rules
   return true;
 }
 
-// The names Windows keeps for its devices, whatever follows a dot.
+// The names Windows keeps for its devices, whatever follows a dot: COM and
+// LPT take a digit from 1 to 9 or a superscript 1, 2 or 3, which a name
+// holds in UTF-8 or as the Windows-1252 byte.
 bool IsDeviceName(std::string_view name) {
   std::string_view stem = name.substr(0, name.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  for (std::string_view device : {"con", "prn", "aux", "nul"}) {
+  for (std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"}) {
     if (SameText(stem, device, NameRules::kWindows)) return true;
   }
-  if (stem.size() != 4 || stem[3] < '1' || stem[3] > '9') return false;
-  return SameText(stem.substr(0, 3), "com", NameRules::kWindows) ||
-         SameText(stem.substr(0, 3), "lpt", NameRules::kWindows);
+  if (stem.size() < 4 || (!SameText(stem.substr(0, 3), "com", NameRules::kWindows) &&
+                          !SameText(stem.substr(0, 3), "lpt", NameRules::kWindows))) {
+    return false;
+  }
+  std::string_view number = stem.substr(3);
+  if (number.size() == 2 && number[0] == '\xC2') number.remove_prefix(1);
+  if (number.size() != 1) return false;
+  const char digit = number[0];
+  return (digit >= '1' && digit <= '9') || digit == '\xB9' || digit == '\xB2' ||
+         digit == '\xB3';
 }
 
 }  // namespace

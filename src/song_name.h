@@ -23,8 +23,9 @@ enum class NameVerdict {
   kName,       // name holds the song's name
   kHasFolder,  // a path separator, or "..", is left after the caption
                // text's folder and extension are taken off
-  kDevice,     // Windows: CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or
-               // without an extension
+  kDevice,     // Windows: CON, PRN, AUX, NUL, CONIN$, CONOUT$, CLOCK$,
+               // COM1-COM9, LPT1-LPT9 and COM or LPT with a superscript 1, 2
+               // or 3, in any case, with or without an extension
 };
 
 struct SongName {

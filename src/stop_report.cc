@@ -9,6 +9,7 @@
 #include "textio/console.h"
 #include "textio/error_numbers.h"
 #include "textio/io_state.h"
+#include "textio/number_syntax.h"
 #include "textio/text_bytes.h"
 
 namespace {
@@ -170,6 +171,22 @@ void ExplainFileError(LineText& text, unsigned n, const StopContext& c) {
         text << kNext << "corrigez cette ligne, ou exportez de nouveau les labels";
         return;
       }
+      if (c.hasToken && HasInt32Form(c.token.view())) {
+        // Digits only, but more than 32 bits hold.
+        const bool hex = c.token.view().find('$') != std::string_view::npos;
+        const bool negative = !hex && c.token.view().front() == '-';
+        text.Quoted(c.token);
+        if (hex) {
+          text << " est trop grand : le plus grand nombre permis est $FFFFFFFF";
+        } else if (negative) {
+          text << " est trop petit : le plus petit nombre permis est -2147483648";
+        } else {
+          text << " est trop grand : le plus grand nombre permis est 2147483647";
+        }
+        text << kNext << "corrigez ce nombre : un nombre entier va de -2147483648 a "
+                         "2147483647";
+        return;
+      }
       if (c.hasToken) text.Quoted(c.token) << " n'est pas un nombre entier";
       else text << "un nombre entier est attendu";
       text << kNext << "ecrivez ce nombre en chiffres seulement (par exemple 168), "
@@ -193,6 +210,19 @@ void ExplainTimeError(LineText& text, int n, const StopContext& c) {
     text << kFirst << "un temps trop grand pour le calcul en nombres reels";
   } else {
     text << kFirst << "un temps depasse 2147483647 ms (24 jours)";
+  }
+  if (!c.setting.empty()) {
+    text << " : " << c.setting << " apres la fin de la derniere syllabe";
+    text << kNext << "donnez a " << c.setting << " une valeur plus petite, ou verifiez les "
+                     "temps de la fin du morceau";
+    return;
+  }
+  if (c.pair == 0 && c.line > 0) {
+    text << " : label de la ligne " << c.line << " du fichier ";
+    text.Quoted(c.file);
+    text << kNext << "ce temps, ou la fin juste apres lui, depasse le dernier temps possible "
+                     "(2147483.647 s) : verifiez ce label";
+    return;
   }
   if (c.pair > 0) {
     text << " : paire " << c.pair;
@@ -301,6 +331,18 @@ void ExplainHandledStop(LineText& text, StopKind kind, const StopContext& c) {
     case StopKind::kFrameTableLimits:
       ExplainFrameTableLimits(text, c);
       return;
+    case StopKind::kNotAWorkingFolder:
+      text << kFirst << "le programme est lance dans ";
+      text.Quoted(c.file) << ", qui n'est pas le dossier d'un morceau";
+      text << kNext << "lancez-le dans le dossier du morceau, qui contient color.ini, "
+                       "standard.smi, entree/ et sortie/ (comme examples/)";
+      return;
+    case StopKind::kOutputFolderIsAFile:
+      text << kFirst << "dans le dossier ";
+      text.Quoted(c.file) << ", \"sortie\" est un fichier : les fichiers produits "
+                             "vont dans le dossier sortie/";
+      text << kNext << "renommez ou supprimez ce fichier, puis creez le dossier sortie";
+      return;
     case StopKind::kOutputIsInput:
       text << kFirst << "ecrire ";
       text.Quoted(c.file) << " detruirait le fichier source ";
@@ -318,6 +360,12 @@ void ExplainTextStop(LineText& text, TextStopKind kind, const StopContext& c) {
       text << kFirst << "le fichier ";
       text.Quoted(c.file) << " est en UTF-16, que le programme ne lit pas";
       text << kNext << "ouvrez-le dans un editeur de texte et enregistrez-le en UTF-8";
+      return;
+    case TextStopKind::kNulByte:
+      text << kFirst << "ligne " << c.line << " du fichier ";
+      text.Quoted(c.file) << " : un octet nul, qu'aucun texte ne contient";
+      text << kNext << "le fichier est abime ou n'est pas un texte : ouvrez-le dans un "
+                       "editeur de texte et enregistrez-le en UTF-8";
       return;
     case TextStopKind::kInputEnded:
       text << kFirst << "l'entree du clavier s'est terminee avant la reponse attendue"
@@ -364,6 +412,13 @@ void WriteHandledConsolePart(StopKind kind, const StopContext& c) {
       return;
     case StopKind::kCaptionTextMissing:
       WriteConsoleMessage({"Fichier inexistant"});
+      return;
+    case StopKind::kNotAWorkingFolder:
+      WriteCutConsoleMessage({" ** Erreur : ce dossier n'est pas un dossier de travail : "
+                              "il y manque ", c.other.view()});
+      return;
+    case StopKind::kOutputFolderIsAFile:
+      WriteConsoleMessage({" ** Erreur : \"sortie\" est un fichier, pas un dossier"});
       return;
     case StopKind::kUnknownColour:
       WriteCutConsoleMessage({" ** Erreur : Couleur inconnue : ", c.name.view()});
@@ -420,6 +475,13 @@ void WriteConsolePart(const ProgramStop& stop, const StopContext& c) {
       WriteConsoleMessage({" ** Erreur : le fichier \"", c.file.view(), "\" est en UTF-16"});
       WriteConsoleMessage({"    enregistrez-le en UTF-8"});
       return;
+    case TextStopKind::kNulByte: {
+      char where[64];
+      LineText line(where);
+      line << "\" contient un octet nul (ligne " << c.line << ')';
+      WriteConsoleMessage({" ** Erreur : le fichier \"", c.file.view(), line.view()});
+      return;
+    }
     case TextStopKind::kHandled:
       if (const HandledProgramStop* handled = HandledPart(stop)) {
         WriteHandledConsolePart(handled->handledKind, c);
@@ -429,7 +491,8 @@ void WriteConsolePart(const ProgramStop& stop, const StopContext& c) {
 }
 
 bool IsHandled(TextStopKind kind) {
-  return kind == TextStopKind::kUtf16 || kind == TextStopKind::kHandled;
+  return kind == TextStopKind::kUtf16 || kind == TextStopKind::kNulByte ||
+         kind == TextStopKind::kHandled;
 }
 
 // Waits for Enter; the exit code of a stop met while waiting, or code.

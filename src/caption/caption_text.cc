@@ -17,7 +17,7 @@ constexpr std::string_view kIntroLine = "<intro>";
 // error report.
 void LoadCaptionText(CaptionText& caption) {
   if (caption.loaded || caption.file.mode() != TextFileMode::kReading) return;
-  StopOnUtf16(caption.file);
+  StopUnlessText(caption.file);
   // Sized once for the whole file, so the text costs its own size in memory.
   caption.data.reserve(caption.file.native().size);
   ReadAllData(caption.file, caption.data);

@@ -51,7 +51,7 @@ void LoadColourTable(ColourTable& table, std::int16_t& leadIn,
   AssignPath(file, kColourTablePath);
   OpenRead(file);
   CheckIo();
-  StopOnUtf16(file);
+  StopUnlessText(file);
   leadIn = ReadSetting(file);
   pauseThreshold = ReadSetting(file);
   ColourFileNotices notices;

@@ -236,7 +236,10 @@ void ShowLastCaptionLine(ScreenGenerator& g, const KaraokeSettings& settings) {
   std::optional<std::int32_t> clearTime;
   if (settings.clearAfter) {
     clearTime = AddTime(g, g.lastSyllableFinish, *settings.clearAfter);
-    if (g.Failed()) return;
+    if (g.Failed()) {
+      g.outcome.fault = KaraokeFault::kClearTimeOutOfRange;
+      return;
+    }
   }
   // Exactly one entry left over shows the line sung once more at its end;
   // none, or two and more, show nothing. The end of the song comes first:

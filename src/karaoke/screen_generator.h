@@ -67,6 +67,9 @@ enum class KaraokeFault {
   // A screen time beyond the signed 32-bit range (a negative leadIn, or one
   // millisecond added, next to the largest time).
   kTimeOutOfRange,
+  // The end of the song (clearAfter after its last syllable) beyond that
+  // range.
+  kClearTimeOutOfRange,
 };
 
 struct KaraokeOutcome {

@@ -59,7 +59,7 @@ void CopyTemplate(TextFile& out) {
   OpenRead(templateFile);
   CheckIo();
   StopIfItIsTheOutput(templateFile, out);
-  StopOnUtf16(templateFile);
+  StopUnlessText(templateFile);
   // A template that begins with the UTF-8 mark gives it to the output, where
   // it tells players the text is UTF-8.
   if (StartMarkOf(templateFile) == FileStartMark::kUtf8) {
@@ -84,7 +84,7 @@ void InsertIntro(TextFile& out, const BoundedString<255>& name) {
   }
   StopIfItIsTheOutput(introFile, out);
   // The intro's own mark, if any, is skipped and never copied.
-  StopOnUtf16(introFile);
+  StopUnlessText(introFile);
   OpenAppend(out);
   CheckIo();
   WriteLineChecked(out, {});

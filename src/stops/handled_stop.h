@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string_view>
 
 #include "textio/bounded_string.h"
 #include "textio/limits.h"
@@ -19,6 +20,8 @@ enum class StopKind {
   kFrameTableLimits,    // marks, entries, limit; captionLine
   kOutputIsInput,       // file: the output, other: the input
   kCaptionTextMissing,  // file: the caption text looked for (a given name)
+  kNotAWorkingFolder,   // file: the folder, other: what it lacks, in words
+  kOutputFolderIsAFile, // file: the folder
 };
 
 // Which limit of the frame table a stop broke.
@@ -38,8 +41,11 @@ struct StopDetail {
   std::int64_t entries = 0;
   FrameTableLimit limit = FrameTableLimit::kOnePerMark;
   // Error 205 or 207 while the frame table is made: the pair (from 1) whose
-  // time could not be made, 0 elsewhere.
+  // time could not be made, 0 elsewhere; a label track's label is named by
+  // its line (the file part's line).
   std::int64_t pair = 0;
+  // Error 207 from a time that an option or a setting moved: its name.
+  std::string_view setting;
 };
 
 // All a stop knows: the file part of the text layer, and the detail.

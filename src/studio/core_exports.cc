@@ -249,6 +249,7 @@ int MakeScreens(const std::int32_t* times, std::uint32_t pairs) {
       result.clear();
       return kTimesShort;
     case KaraokeFault::kTimeOutOfRange:
+    case KaraokeFault::kClearTimeOutOfRange:
       result.clear();
       return kTimeOutOfRange;
   }

@@ -5,11 +5,32 @@
 
 #include "textio/io_state.h"
 #include "textio/keyboard_line.h"
+#include "textio/nul_bytes.h"
 #include "textio/text_file_internal.h"
 
 using namespace text_file_internal;
 
 namespace {
+
+// A text input's NUL byte at index at of the buffer: the stop that names
+// its file and line.
+[[noreturn]] void StopOnNulByte(const TextFile& file, std::size_t at) {
+  const FileState& state = StateOf(file);
+  bool afterCr = state.blockEndedWithCr;
+  NulByteStop(state.path.view(),
+              1 + state.lineEndsBefore + CountLineEnds(state.buffer, at, afterCr));
+}
+
+// The NUL bytes of a text input among the bytes read into the buffer from
+// at on, up to the end of its data (0x1A), after which nothing is checked.
+void RefuseNulBytes(TextFile& file, std::size_t at) {
+  FileState& state = StateOf(file);
+  const std::string_view bytes(state.buffer + at, state.fill - at);
+  const std::size_t end = bytes.find(kEndOfFileMark);
+  const std::size_t nul = bytes.substr(0, end).find('\0');
+  if (nul != std::string_view::npos) StopOnNulByte(file, at + nul);
+  if (end != std::string_view::npos) state.refusesNul = false;
+}
 
 // Reads the next block of a disk file into the buffer from offset at on;
 // false at the end of the file.
@@ -22,6 +43,7 @@ bool ReadBlock(TextFile& file, std::size_t at) {
   state.fill = at + got;
   if (error != 0) StoreError(file, error);
   if (got == 0) state.dataEnded = true;
+  if (state.refusesNul && got > 0) RefuseNulBytes(file, at);
   return got > 0;
 }
 
@@ -186,11 +208,22 @@ FileStartMark StartMarkOf(TextFile& file) {
   return state.startMark;
 }
 
-void StopOnUtf16(TextFile& file) {
+void StopUnlessText(TextFile& file) {
   bool utf16 = StartMarkOf(file) == FileStartMark::kUtf16;
   CheckIo();
+  FileState& state = StateOf(file);
+  if (!utf16 && state.kind == TextFileKind::kDisk && state.mode == TextFileMode::kReading) {
+    // The first block, after any UTF-8 mark.
+    const std::size_t at = state.position;
+    const std::string_view first(state.buffer + at, state.fill - at);
+    utf16 = ClassifyNulBytes(first) == NulBytes::kUtf16;
+    if (!utf16) {
+      state.refusesNul = true;
+      RefuseNulBytes(file, at);
+    }
+  }
   if (!utf16) return;
-  Utf16Stop(StateOf(file).path.view());
+  Utf16Stop(state.path.view());
 }
 
 bool EndOfData(TextFile& file) {

@@ -16,11 +16,14 @@
 // while an error is pending.
 FileStartMark StartMarkOf(TextFile& file);
 
-// A Reading disk file that begins with a UTF-16 mark is no text the program
-// reads: the UTF-16 stop (Utf16Stop), which names the file. Every reader
-// calls it right after opening, before it writes anything for the file.
-// Checked.
-void StopOnUtf16(TextFile& file);
+// A Reading disk file that begins with a UTF-16 mark, or whose first block
+// is UTF-16 without its mark (ClassifyNulBytes), is no text the program
+// reads: the UTF-16 stop (Utf16Stop), which names the file. Any other NUL
+// byte before the end of its data, in the first block or a later one, is
+// the NUL byte stop (NulByteStop), which names the file and the line. Every
+// reader calls it right after opening, before it writes anything for the
+// file. Checked.
+void StopUnlessText(TextFile& file);
 
 // Reads the rest of the current line, at most capacity bytes, into out;
 // returns the number of bytes. The CR, LF or 0x1A that stops it stays

@@ -17,6 +17,10 @@ constexpr std::size_t kMaxKeyboardLine = kTextBufferSize - 2;
 // A song's name could never be longer than a keyboard line: a name given on
 // the command line answers the same question.
 constexpr std::size_t kMaxSongNameLength = kMaxKeyboardLine;
+// It is counted in characters, but its bytes must fit its files' names: the
+// longest, the hidden temporary "sortie/.NAME.labels.txt.XXXXXX", within a
+// path (kMaxPathLength) and a file name of 255 bytes.
+constexpr std::size_t kMaxSongNameBytes = 255 - 26;
 
 // A path: a folder, the longest name and an extension, with room to spare;
 // also the most a BoundedString holds.

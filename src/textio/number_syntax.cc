@@ -58,3 +58,18 @@ bool ParseInt32(std::string_view token, std::int32_t& value) {
   value = static_cast<std::int32_t>(pattern);
   return true;
 }
+
+bool HasInt32Form(std::string_view token) {
+  std::size_t i = 0;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+  const bool hex = i < token.size() && token[i] == '$';
+  if (hex) ++i;
+  if (i == token.size()) return false;
+  for (; i < token.size(); ++i) {
+    const char c = token[i];
+    const bool digit = c >= '0' && c <= '9';
+    const bool hexDigit = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!digit && !(hex && hexDigit)) return false;
+  }
+  return true;
+}

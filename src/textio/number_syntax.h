@@ -9,4 +9,9 @@
 // two's-complement pattern (negated after a '-').
 bool ParseInt32(std::string_view token, std::int32_t& value);
 
+// Whether a token has the form ParseInt32 takes (a sign, then decimal
+// digits, or '$' and hexadecimal digits), whatever its value: a token of
+// that form that ParseInt32 refuses is a number out of range, not a typo.
+bool HasInt32Form(std::string_view token);
+
 #endif  // VORNA_TEXTIO_NUMBER_SYNTAX_H_

@@ -57,3 +57,12 @@ void Utf16Stop(std::string_view file) {
   stop.context.file = file;
   throw stop;
 }
+
+void NulByteStop(std::string_view file, std::int64_t line) {
+  ProgramStop stop;
+  stop.exitCode = kExitHandledStop;
+  stop.kind = TextStopKind::kNulByte;
+  stop.context.file = file;
+  stop.context.line = line;
+  throw stop;
+}

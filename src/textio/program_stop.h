@@ -24,6 +24,8 @@ enum class TextStopKind {
   kInputEnded,
   // A file in UTF-16 (context.file), exit code 1.
   kUtf16,
+  // A NUL byte in a text input (context.file, context.line), exit code 1.
+  kNulByte,
   // A handled stop of a layer above, exit code 1: the derived class says
   // which.
   kHandled,
@@ -80,6 +82,8 @@ constexpr int kErrorInvalidRealOperation = 207;
 
 // The stop on a file in UTF-16, which the program does not read.
 [[noreturn]] void Utf16Stop(std::string_view file);
+// The stop on a NUL byte, which no text holds, at the line of the file.
+[[noreturn]] void NulByteStop(std::string_view file, std::int64_t line);
 
 // The report line for error n at the given place, without its line end,
 // into a buffer (no allocation); returns its length.

@@ -64,6 +64,9 @@ struct FileState {
   // found at its start once it is.
   bool atFileStart = false;
   FileStartMark startMark = FileStartMark::kNone;
+  // Reading a text input whose first block was checked (StopUnlessText): a
+  // NUL byte in a later block, before the data's end, stops the program.
+  bool refusesNul = false;
   // The bytes in transit, capacity of them: consoleBuffer for a console
   // stream; for a disk file, diskBlock, made at its first open and kept
   // (across closes and reopens) until the TextFile is destroyed.

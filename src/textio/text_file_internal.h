@@ -68,6 +68,7 @@ void OpenWith(TextFile& file, TextFileMode mode, Open open) {
   StateOf(file).dataEnded = false;
   StateOf(file).atFileStart = mode == TextFileMode::kReading;
   StateOf(file).startMark = FileStartMark::kNone;
+  StateOf(file).refusesNul = false;
 }
 
 // The opener of an existing path, or of a path created, for OpenWith.

@@ -4,17 +4,24 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "textio/block_reader.h"
 #include "textio/checked_write.h"
 #include "textio/io_state.h"
+#include "textio/number_syntax.h"
 #include "textio/number_tokens.h"
+#include "textio/text_bytes.h"
 #include "stops/handled_stop.h"
 #include "timing/frame_notices.h"
 #include "timing/rate_text.h"
 #include "timing/real48.h"
 
 namespace {
+
+// A syllable written after its pair is short; what is longer is cut.
+constexpr std::size_t kMaxPairTextBytes = 250;
 
 // The first token of the caption text, if it is a rate; 0 when the text
 // gives none. A failed open, an empty text and a first word that is no rate
@@ -55,9 +62,30 @@ Real48 RateFromKeyboard(CaptionText& caption,
   }
 }
 
+// The text after a pair's two numbers, kept with its line when there is
+// one: once one line has a text, every pair gets its entry (empty for a line
+// without), so that texts and pairs stay in step. A number there is a
+// column of the maker's, not a syllable: no text.
+void KeepPairText(TextFile& frameFile, std::int64_t pair, std::vector<TimingText>& texts) {
+  char bytes[kMaxPairTextBytes];
+  const std::size_t length = ReadTextBytes(frameFile, bytes, sizeof bytes);
+  std::string_view text(bytes, length);
+  while (!text.empty() && IsBlankByte(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsBlankByte(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  const bool blank = text.empty() || HasInt32Form(text);
+  if (blank && texts.empty()) return;
+  texts.resize(static_cast<std::size_t>(pair));
+  texts.push_back(blank ? TimingText{} : TimingText{CurrentLineOf(frameFile), std::string(text)});
+}
+
 // Reads every pair of the frame list, newest first onto the table.
-void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable, FramePairWatch& watch) {
-  for (;;) {
+void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable, FramePairWatch& watch,
+                    std::vector<TimingText>* texts) {
+  for (std::int64_t pair = 0;; ++pair) {
     bool ended = SeekEndOfData(frameFile);
     CheckIo();
     if (ended) break;
@@ -71,6 +99,10 @@ void ReadFramePairs(TextFile& frameFile, FrameTable& frameTable, FramePairWatch&
     // A pair a notice names gets its line: the one its last frame is on.
     if (WatchPair(watch, entry->start, entry->finish)) {
       NameWatchedPair(watch, CurrentLineOf(frameFile));
+    }
+    if (texts != nullptr) {
+      KeepPairText(frameFile, pair, *texts);
+      CheckIo();
     }
     SkipLine(frameFile);
     CheckIo();
@@ -99,13 +131,25 @@ std::int32_t ConvertTime(std::int32_t frame, Real48 msPerFrame,
       Real48Round(Real48Multiply(Real48FromInt32(frame), msPerFrame)), previous);
 }
 
-void RaiseTimes(FrameTable frameTable) {
+// Raises the label track's times; a time that cannot be raised names its
+// label (file and line).
+void RaiseLabelTimes(FrameTable frameTable, const LabelTrack& track,
+                     std::string_view labelPath) {
   std::int32_t previous = 0;
-  for (FrameTable node = frameTable; !ListIsEmpty(node); node = node->next) {
-    ActOnBreak();
-    FrameEntry& entry = *node->item;
-    entry.start = RaiseTime(entry.start, previous);
-    entry.finish = RaiseTime(entry.finish, previous);
+  std::size_t label = 0;
+  try {
+    for (FrameTable node = frameTable; !ListIsEmpty(node); node = node->next, ++label) {
+      ActOnBreak();
+      FrameEntry& entry = *node->item;
+      entry.start = RaiseTime(entry.start, previous);
+      entry.finish = RaiseTime(entry.finish, previous);
+    }
+  } catch (ProgramStop& stop) {
+    if (stop.kind == TextStopKind::kErrorReport && label < track.labels.size()) {
+      stop.context.file = labelPath;
+      stop.context.line = track.labels[label].line;
+    }
+    throw;
   }
 }
 
@@ -123,9 +167,10 @@ void ShowTableBuilt() {
 
 void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
                      FrameTable& frameTable,
-                     std::optional<std::string_view> givenRate) {
+                     std::optional<std::string_view> givenRate,
+                     std::vector<TimingText>* texts) {
   Real48 framesPerSecond = RateFromCaptionText(caption);
-  StopOnUtf16(frameFile);
+  StopUnlessText(frameFile);
 
   ShowTableHeading();
   WriteChecked(ConsoleOut, {"nombre de frame par seconde de la video : "});
@@ -147,7 +192,7 @@ void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
 
   ListInit(frameTable);
   FramePairWatch watch = StartPairWatch(caption);
-  ReadFramePairs(frameFile, frameTable, watch);
+  ReadFramePairs(frameFile, frameTable, watch, texts);
   ListReverse(frameTable);
   const FrameListNotices notices = FinishPairWatch(watch, framesPerSecond);
 
@@ -211,7 +256,7 @@ void BuildFrameTableFromLabels(const LabelTrack& track, std::string_view labelPa
     entry.release();
   }
   const FrameListNotices notices = FinishPairWatch(watch, std::nullopt, labelPath);
-  RaiseTimes(frameTable);
+  RaiseLabelTimes(frameTable, track, labelPath);
   ShowFrameListNotices(notices);
   ShowTableBuilt();
 }

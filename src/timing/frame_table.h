@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "caption/caption_text.h"
 #include "textio/text_file.h"
+#include "timing/label_check.h"
 #include "timing/label_track.h"
 #include "timing/pointer_list.h"
 
@@ -33,11 +35,15 @@ using FrameTable = PointerList<FrameEntry>;
 // token), 203 memory, 205 a product beyond the Real48 range, 207 a time
 // beyond the signed 32-bit range (raising 2147483647 included); 205 and 207
 // name the pair.
+// With texts, the text after each pair's two numbers (its first 250 bytes)
+// and its line: left empty when no line has one, else one entry per pair,
+// empty for a line without.
 // REQUIRES: frameTable was made empty with ListInit; frameFile is at its
 // start.
 void BuildFrameTable(TextFile& frameFile, CaptionText& caption,
                      FrameTable& frameTable,
-                     std::optional<std::string_view> givenRate = std::nullopt);
+                     std::optional<std::string_view> givenRate = std::nullopt,
+                     std::vector<TimingText>* texts = nullptr);
 
 // The same from a label track read in place of the frame list: its times
 // are milliseconds already, so no rate is asked for; a rate that begins the

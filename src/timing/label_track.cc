@@ -106,7 +106,7 @@ LabelLineFault ParseLabelTrack(std::string_view data, std::vector<Label>& labels
 }
 
 void ReadLabelTrack(TextFile& file, LabelTrack& track) {
-  StopOnUtf16(file);
+  StopUnlessText(file);
   ReadAllBytes(file, track.data);
   CheckIo();
   const LabelLineFault fault = ParseLabelTrack(track.data, track.labels);

@@ -50,6 +50,13 @@ std::string Refused(const std::string& line) {
 TEST(CommandLineTest, EachKindOfArguments) {
   const std::string name126(126, 'n');
   const std::string name127(127, 'n');
+  // A name is counted in characters: 64 accented ones are 128 bytes.
+  std::string accents64;
+  for (int k = 0; k < 64; ++k) accents64 += "\xC3\xA9";
+  std::string accents115 = accents64;
+  for (int k = 64; k < 115; ++k) accents115 += "\xC3\xA9";
+  std::string accents127 = accents115;
+  for (int k = 115; k < 127; ++k) accents127 += "\xC3\xA9";
   const std::string usage(UsageText());
   struct Case {
     const char* what;
@@ -110,6 +117,23 @@ TEST(CommandLineTest, EachKindOfArguments) {
        name126.c_str()},
       {"a name of 127 characters", {name127}, "demo\r\n\r\n", 2, "",
        Refused("song name longer than 126 characters: '" + name127 + "'"), nullptr},
+#ifndef _WIN32
+      // In UTF-8; on Windows a name's byte is a character of the code page.
+      {"a name of 64 accented characters (128 bytes)",
+       {accents64},
+       "",
+       0,
+       CompleteRunWithoutWait(Question(accents64)),
+       "",
+       accents64.c_str()},
+      {"a name of 127 accented characters", {accents127}, "", 2, "",
+       Refused("song name longer than 126 characters: '" + accents127 + "'"), nullptr},
+      {"a name of 115 accented characters, too many bytes for its files", {accents115}, "",
+       2, "",
+       Refused("song name too long for its file names: 230 bytes, at most 229: '" +
+               accents115 + "'"),
+       nullptr},
+#endif
       {"a name the keyboard cannot type", {"de\tmo\n"}, "\r\n", 2, "",
        Refused("song name with a control character: 'de\\x09mo\\x0A'"), nullptr},
       {"the caption text's path as the name", {"./entree/demo.txt"}, "", 0,
@@ -141,6 +165,9 @@ TEST(CommandLineTest, EachKindOfArguments) {
     WriteDriverSong(folder, "demo");
     WriteDriverSong(folder, "-demo");
     WriteDriverSong(folder, name126);
+#ifndef _WIN32
+    WriteDriverSong(folder, accents64);
+#endif
     std::vector<std::string> files = folder.List();
     ProgramRun run = RunProgramIn(folder, c.keyboard, c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode);

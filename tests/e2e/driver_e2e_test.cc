@@ -122,15 +122,15 @@ TEST_F(DriverTest, MissingFrameListStopsWithoutOutput) {
                   {"Fichier \".frm\" inexistant", "anything"}}));
 }
 
-// A folder or file missing, or in the way: the console up to the error
-// report, the report on the last line (after the question it interrupts),
-// the exit code, and sortie/ as it was before the run (without and over a
-// previous output, where there can be one).
+// The output's folder missing, or a folder in the output's way (a folder
+// that is no working folder is stopped before the dialogue, see
+// user_mistakes_e2e_test.cc): the console up to the error report, the
+// report on the last line (after the question it interrupts), the exit
+// code, and sortie/ as it was before the run.
 enum class Sortie { kAbsent, kFolderInTheWay, kKept };
 
 TEST_F(DriverTest, StopsWithTheErrorReport) {
   const Lines upToTheName = Join({Dialogue(), Question("demo")});
-  const std::string question = "nombre de frame par seconde de la video : ";
   struct Case {
     const char* name;
     void (*change)(const WorkFolder&);  // applied to the song's folder
@@ -146,18 +146,6 @@ TEST_F(DriverTest, StopsWithTheErrorReport) {
       {"output named like a folder: 5",
        [](const WorkFolder& f) { f.MakeFolder("sortie/demo.smi"); },
        "demo\r\n\r\n", 5, upToTheName, "", Sortie::kFolderInTheWay},
-      {"missing template: 2",
-       [](const WorkFolder& f) { fs::remove(f.At("standard.smi")); },
-       "demo\r\n\r\n", 2,
-       Join({upToTheName,
-             {"", "--- ecriture de la base du fichier \"smi\" --- "}}),
-       "", Sortie::kKept},
-      {"missing input folder: 3 after the rate question",
-       [](const WorkFolder& f) { fs::remove_all(f.At("entree")); }, "demo\r\n",
-       3,
-       Join({upToTheName, TemplateMessages(),
-             {"", "--- initialisation du tableau de frame ---", ""}}),
-       question, Sortie::kKept},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

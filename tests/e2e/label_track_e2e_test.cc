@@ -267,10 +267,12 @@ TEST(LabelTrackE2eTest, LabelTextsNeverChangeTheOutput) {
   const std::string sami = folder.Read("sortie/k.smi");
   std::filesystem::remove(folder.At("entree/k.frm"));
   std::string controls;
-  for (int b = 0; b < 0x20; ++b) {
+  // Every control byte but the line ends and NUL, which no text holds (a
+  // file with one is stopped).
+  for (int b = 1; b < 0x20; ++b) {
     if (b != '\r' && b != '\n') controls += static_cast<char>(b);
   }
-  const std::string texts[] = {std::string(100000, 'x'), "a" + controls + "\x7F", "\xFF\xFE\x80", "<i>Sing</i>",
+  const std::string texts[] = {std::string(100000, 'x'), "b" + controls + "\x7F", "\xFF\xFE\x80", "<i>Sing</i>",
                                "\t\tSing"};
   std::string track;
   const char* times[] = {"2\t2.4", "2.44\t2.8", "3.6\t4", "4.4\t4.8", "4.84\t5.6"};
@@ -282,34 +284,106 @@ TEST(LabelTrackE2eTest, LabelTextsNeverChangeTheOutput) {
   // DEL is escaped.
   EXPECT_NE(run.console.find("a le texte \"" + std::string(40, 'x') + "...\""),
             std::string::npos);
-  EXPECT_NE(run.console.find("a le texte \"a" + std::string(30, ' ') + "\\x7F\""),
+  EXPECT_NE(run.console.find("a le texte \"b" + std::string(29, ' ') + "\\x7F\""),
             std::string::npos)
       << run.console;
   for (const std::string& line : SplitLines(run.console)) EXPECT_LT(line.size(), 200u);
 }
 
+// A song of thirteen syllables on two lines, and its times in seconds.
+const std::string kShiftSong =
+    "25\r\n&Fr\xC3\xA8&re &Jac&ques, |&dor&mez-&vous ?\r\n&Son&nez &les &ma&ti&nes.\r\n";
+const char* const kShiftTimes[] = {"2", "2.4", "2.8", "3.2", "4", "4.4", "4.8",
+                                   "6", "6.4", "6.8", "7.2", "7.6", "8"};
+
+// The lines after the frame table's success line, up to the colours.
+Lines NoticesAfterTable(const ProgramRun& run) {
+  const Lines lines = SplitLines(run.console);
+  auto at = std::find(lines.begin(), lines.end(),
+                      "  ** Le tableau de frame a ete initialise avec succes");
+  if (at == lines.end()) return {"no table"};
+  auto end = std::find(at, lines.end(), "--- chargement des couleur (color.ini) ---");
+  return Lines(at + 1, end);
+}
+
+// Texts typed as a singer reads them (no punctuation, any case) are no
+// difference; a label missing is named where the shift starts, not as the
+// list of every later text, and a typo is still named.
 TEST(LabelTrackE2eTest, TextsThatShiftGetNotices) {
   WorkFolder folder;
-  // A missing '&' in "&Good&bye": the track times one syllable more than
-  // the text has.
   SongSources song = TwoLineSong(1000);
-  song.captionText = "25\r\n&Sing &a &song\r\n&Goodbye\r\n";
+  song.captionText = kShiftSong;
   WriteSongFolder(folder, song, kTemplate);
   std::filesystem::remove(folder.At("entree/k.frm"));
-  folder.Write("entree/k.labels.txt",
-               "2\t2.4\tSing\n2.44\t2.8\tA\n3.6\t4\tsong\n4.4\t4.8\tGood\n4.84\t5.6\tbye\n");
-  const ProgramRun run = RunSong(folder);
-  const Lines lines = SplitLines(run.console);
-  const auto at = std::find(lines.begin(), lines.end(),
-                            "  ** Le tableau de frame a ete initialise avec succes");
-  ASSERT_NE(at, lines.end());
-  EXPECT_EQ(Lines(at + 1, at + 6),
-            (Lines{" ** Attention : la ligne 2 de \"entree/k.labels.txt\" a le texte \"A\"",
-                   "    mais la syllabe qu'il minute (ligne 2 du fichier \".txt\") est \"a\"",
-                   " ** Attention : la ligne 4 de \"entree/k.labels.txt\" a le texte \"Good\"",
-                   "    mais la syllabe qu'il minute (ligne 3 du fichier \".txt\") est \"Goodbye\"",
-                   " ** 2 texte(s) de label different de leur syllabe : un \"&\" oublie ou en "
-                   "trop decale toutes les syllabes qui suivent"}));
+  const char* texts[] = {"fr\xC3\xA8", "RE", "jac", "ques", "dor", "mez", "vous",
+                         "son", "nez", "les", "ma", "ti", "nes"};
+  auto trackWithout = [&](int missing) {
+    std::string track;
+    for (int k = 0; k < 13; ++k) {
+      if (k == missing) continue;
+      track += std::string(kShiftTimes[k]) + "\t" + kShiftTimes[k] + "\t" + texts[k] + "\n";
+    }
+    return track;
+  };
+  folder.Write("entree/k.labels.txt", trackWithout(-1));
+  EXPECT_EQ(NoticesAfterTable(RunSong(folder)), Lines{});
+
+  // "ques" left out: the fourth label times "ques," no more. The texts
+  // after it agree again one syllable later; the run then stops for the
+  // label the last syllable lacks.
+  texts[9] = "lez";
+  folder.Write("entree/k.labels.txt", trackWithout(3));
+  const ProgramRun run = RunProgramIn(folder, "\r\n", {"k"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(NoticesAfterTable(run),
+            (Lines{" ** Attention : decalage a la ligne 4 de \"entree/k.labels.txt\" : il manque 1 "
+                   "label(s) a partir de la syllabe \"ques,\" (ligne 2 du fichier \".txt\")",
+                   "    chaque syllabe suivante prend le temps d'une syllabe d'avant et s'allume "
+                   "trop tot : ajoutez le label oublie, ou retirez le \"&\" en trop",
+                   " ** Attention : la ligne 9 de \"entree/k.labels.txt\" a le texte \"lez\"",
+                   "    mais la syllabe qu'il minute (ligne 3 du fichier \".txt\") est \"les\"",
+                   " ** 1 texte(s) de label different(s) de leur syllabe, sans decalage"}));
+}
+
+// The text after a frame list line's two numbers is checked the same way;
+// it never changes the output. An '&' missing in "Jacques," is named with
+// the two pairs that time it, and a plain typo is still a typo.
+TEST(LabelTrackE2eTest, FrameListTextsThatShiftGetNotices) {
+  WorkFolder folder;
+  SongSources song = TwoLineSong(1000);
+  song.captionText = kShiftSong;
+  const char* texts[] = {"Fr\xC3\xA8", "re", "Jac", "ques,", "dor", "mez-", "vous ?",
+                         "Son", "nez", "les", "ma", "ti", "nes"};
+  std::string bare;
+  std::string written;
+  for (int k = 0; k < 13; ++k) {
+    const std::string pair = std::to_string(50 + 10 * k) + " " + std::to_string(55 + 10 * k);
+    bare += pair + "\r\n";
+    // A number after the pair is a column of the maker's, no syllable.
+    written += pair + "  " + (k == 4 ? "4" : texts[k]) + "\r\n";
+  }
+  song.frameList = bare;
+  WriteSongFolder(folder, song, kTemplate);
+  const ProgramRun plain = RunSong(folder);
+  const std::string sami = folder.Read("sortie/k.smi");
+  folder.Write("entree/k.frm", written);
+  const ProgramRun checked = RunSong(folder);
+  EXPECT_EQ(folder.Read("sortie/k.smi"), sami);
+  EXPECT_EQ(NoticesAfterTable(checked), Lines{});
+
+  song.captionText.replace(song.captionText.find("&Jac&ques"), 9, "&Jacques");
+  folder.Write("entree/k.txt", song.captionText);
+  written.replace(written.rfind("nes"), 3, "nez");
+  folder.Write("entree/k.frm", written);
+  const ProgramRun shifted = RunSong(folder);
+  EXPECT_EQ(NoticesAfterTable(shifted),
+            (Lines{" ** Attention : decalage a la ligne 3 de \"entree/k.frm\" : la syllabe "
+                   "\"Jacques,\" (ligne 2 du fichier \".txt\") a 2 paires, \"Jac\" \"ques,\"",
+                   "    il y manque 1 \"&\" : chaque syllabe suivante prend le temps d'une "
+                   "syllabe plus loin et s'allume trop tard",
+                   " ** Attention : la ligne 13 de \"entree/k.frm\" a le texte \"nez\"",
+                   "    mais la syllabe qu'elle minute (ligne 3 du fichier \".txt\") est \"nes.\"",
+                   " ** 1 texte(s) de paire different(s) de leur syllabe, sans decalage"}));
 }
 
 // The frame list's notices, with the label track's lines; the output is

@@ -164,14 +164,16 @@ TEST_F(SignalTest, InheritedIgnoredSignalsStayIgnored) {
 // by that signal and sortie/ holds the previous output alone. SIGKILL
 // included: the output being written has no name.
 TEST_F(SignalTest, EndingSignalsLeaveNoTemporaryOutput) {
+  // The frame list is a pipe that a writer fills with blank lines forever.
   ASSERT_EQ(unlink(folder_.At("entree/demo.frm").c_str()), 0);
-  ASSERT_EQ(symlink("/dev/zero", folder_.At("entree/demo.frm").c_str()), 0);
+  ASSERT_EQ(mkfifo(folder_.At("entree/demo.frm").c_str(), 0644), 0);
   std::vector<int> signals = {SIGKILL, SIGTERM, SIGHUP,   SIGQUIT,   SIGALRM,
                               SIGUSR1, SIGUSR2, SIGXCPU,  SIGVTALRM, SIGPROF,
                               SIGPOLL, SIGPWR,  SIGRTMIN, SIGRTMAX};
   for (int signalNumber : signals) {
     SCOPED_TRACE(strsignal(signalNumber));
-    StartedScript script(folder_, "exec " + kProgram + " demo < /dev/null > console");
+    StartedScript script(folder_, "yes ' ' > entree/demo.frm 2>/dev/null & exec " + kProgram +
+                                      " demo < /dev/null > console");
     Clock::time_point deadline = Clock::now() + kPatience;
     while (!WritesOutput(script.pid()) && Clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -46,6 +46,17 @@ TEST(SongNameTest, NamesAndPaths) {
       {"COM1", NameRules::kWindows, NameVerdict::kDevice, ""},
       {"lpt9.x.y", NameRules::kWindows, NameVerdict::kDevice, ""},
       {"entree/COM3.txt", NameRules::kWindows, NameVerdict::kDevice, ""},
+      {"conin$", NameRules::kWindows, NameVerdict::kDevice, ""},
+      {"CONOUT$.txt", NameRules::kWindows, NameVerdict::kDevice, ""},
+      {"Clock$", NameRules::kWindows, NameVerdict::kDevice, ""},
+      {"COM\xC2\xB9", NameRules::kWindows, NameVerdict::kDevice, ""},      // UTF-8
+      {"lpt\xC2\xB2.txt", NameRules::kWindows, NameVerdict::kDevice, ""},
+      {"Com\xB3", NameRules::kWindows, NameVerdict::kDevice, ""},           // Windows-1252
+      {"LPT\xB9", NameRules::kWindows, NameVerdict::kDevice, ""},
+      {"COM\xC2\xB4", NameRules::kWindows, NameVerdict::kName, "COM\xC2\xB4"},  // acute accent
+      {"COM\xB2\xB3", NameRules::kWindows, NameVerdict::kName, "COM\xB2\xB3"},
+      {"conin$", NameRules::kPosix, NameVerdict::kName, "conin$"},
+      {"coninx", NameRules::kWindows, NameVerdict::kName, "coninx"},
       {"COM0", NameRules::kWindows, NameVerdict::kName, "COM0"},
       {"COM10", NameRules::kWindows, NameVerdict::kName, "COM10"},
       {"console", NameRules::kWindows, NameVerdict::kName, "console"},

@@ -73,12 +73,6 @@ TEST(StopReportTest, EveryStopOfARunSaysWhatToFix) {
        "nombre entier\n"
        "    ecrivez ce nombre en chiffres seulement (par exemple 168), sans lettre, point "
        "ni virgule\n"},
-      {"no standard.smi",
-       [](const WorkFolder& f) { std::filesystem::remove(f.At("standard.smi").c_str()); },
-       "demo\r\n", 2, "Runtime error 002 at " + kAt + "\n",
-       " ** le fichier \"standard.smi\" est introuvable dans le dossier de travail\n"
-       "    lancez le programme dans le dossier du morceau, qui contient color.ini, "
-       "standard.smi, entree/ et sortie/\n"},
       {"a word for leadIn",
        [](const WorkFolder& f) { f.Write("color.ini", "lead\r\n400\r\nEnd\r\n"); },
        "demo\r\n", 106, "Runtime error 106 at " + kAt + "\n",

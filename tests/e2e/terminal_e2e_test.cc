@@ -133,11 +133,24 @@ std::string WrappedWith(const std::string& before, const std::string& after = ""
          after + "); code=$?; stty -g > after; exit $code";
 }
 
+// Shell commands that write blank lines without end into the pipe at path
+// (a pipe the program reads): an input that never ends and holds nothing,
+// in the background; the writer ends when the program does.
+std::string EndlessBlanksInto(const std::string& path) {
+  return "yes ' ' > '" + path + "' 2>/dev/null &";
+}
+
 const char kPrompt[] = "   > ";
 
 class TerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override { folder_.MakeStandardFolders(); }
+  // A working folder, so that the dialogue starts; its songs are written
+  // by each test.
+  void SetUp() override {
+    folder_.MakeStandardFolders();
+    folder_.Write("color.ini", OneLineSong().colourIni);
+    folder_.Write("standard.smi", "<SAMI>\r\n<BODY>\r\n");
+  }
 
   // True when the terminal reads keys one at a time without its own echo.
   static bool InKeyMode(int master) {
@@ -350,8 +363,8 @@ TEST(TerminalStops, BreakDuringEndlessInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     StopFolder t;
-    t.ReplaceBy(c.input, "/dev/zero");
-    t.TypeNameThenBreak(Wrapped(), c.shownBefore);
+    t.ReplaceByPipe(c.input);
+    t.TypeNameThenBreak(WrappedWith(EndlessBlanksInto(c.input)), c.shownBefore);
   }
 }
 
@@ -460,8 +473,9 @@ TEST(TerminalStops, EndingSignalsWhileBusy) {
   for (int signalNumber : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
     StopFolder t;
-    t.ReplaceBy("entree/demo.frm", "/dev/zero");
-    Terminal term(t.folder_.path(), WrappedWith("", "> console"));
+    t.ReplaceByPipe("entree/demo.frm");
+    Terminal term(t.folder_.path(),
+                  WrappedWith(EndlessBlanksInto("entree/demo.frm"), "> console"));
     Clock::time_point deadline = Clock::now() + kPatience;
     term.Type("demo\r");
     // The program's own group is the terminal's foreground while it runs;

@@ -282,7 +282,7 @@ TEST(ScreenGeneratorTest, Faults) {
       {{"the end of the song beyond 32 bits", "&a\r\n", {{1000, INT32_MAX - 10}}, 0,
         500, 11, {"1000 O w{a} / -", "1000 L b{}r{a}w{} / -",
                   "2147483637 L b{a}w{} / -"}},
-       KaraokeFault::kTimeOutOfRange, 0, "", FrameShortfall::kFits},
+       KaraokeFault::kClearTimeOutOfRange, 0, "", FrameShortfall::kFits},
       {{"the next line's appearance beyond 32 bits", "&a\r\n&b\r\n",
         {{1000, INT32_MAX}, {INT32_MAX, INT32_MAX}}, -1, 500, {}, {}},
        KaraokeFault::kTimeOutOfRange, 0, "", FrameShortfall::kFits},
