@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "song_name.h"
+#include "studio/studio_page.h"
 #include "textio/text_bytes.h"
 #include "timing/rate_text.h"
 #include "version.h"
@@ -64,6 +65,10 @@ std::optional<CommandLine> ReadFormatList(std::string_view list, OutputChoice& c
       }
     }
     if (name.empty()) return Refusal("empty name in the format list " + Quoted(list));
+    if (name == EntryOf(OutputFormat::kHtml).name && !StudioPageBuilt()) {
+      return Refusal("format 'html': this program was built without the studio page "
+                     "(no clang for WebAssembly)");
+    }
     if (!known) {
       return Refusal("unknown format " + Quoted(name) + ": " + names);
     }
@@ -231,8 +236,8 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
   }
   CommandLine run;
   if (rate) run.rate = std::string(*rate);
-  run.timing = timing;
   run.outputs = outputs;
+  run.timing = timing;
   if (names.empty()) return run;
   std::string_view name = names[0];
   if (!Typeable(name)) {
@@ -313,7 +318,7 @@ file, all found in the current folder:
                      one \k tag per syllable
   entree/NAME.int    optional: mark-up inserted at intro points
   sortie/            where NAME.smi (and .ass, .srt, .vtt, .k.ass,
-                     .labels.txt) is written
+                     .labels.txt, .html) is written
 
 The program talks in French on the console. Its first question asks for
 NAME, the base name of the song's files without extension; a NAME given
@@ -330,14 +335,15 @@ Arguments:
                 (25, 29.97 or 29,97)
   --timing frm|labels|ass
                 read the times from entree/NAME.frm, .labels.txt or .ass
-                only; without it, the first of them that exists
+                only; without it, the first of them that exists (with
+                --format html the console says when another exists too)
   -f, --format LIST
                 the files to write, a comma-separated list of
-)" + FormatList() + R"(                or all of them but ass-k; the caption files show the same
-                screens at the same times, and all are put in place
-                together once every one is complete: a hidden journal in
-                sortie/ (.NAME.journal) names them until they all are, and
-                a run cut short then (a kill, a crash, a power cut) is
+)" + FormatList() + R"(                or all of them but ass-k and html; the caption files show
+                the same screens at the same times, and all are put in
+                place together once every one is complete: a hidden journal
+                in sortie/ (.NAME.journal) names them until they all are,
+                and a run cut short then (a kill, a crash, a power cut) is
                 repaired by the next run, which puts back all the old files
                 or all the new ones and says which
   --clear-after MS

@@ -180,8 +180,8 @@ void LoadColours(ColourTable& table, KaraokeSettings& settings) {
 
 }  // namespace
 
-void DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
-                  const KaraokeOptions& options, ScreenSink& sink) {
+KaraokeRun DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
+                        const KaraokeOptions& options, ScreenSink& sink) {
   ColourTable table = nullptr;
   KaraokeSettings settings;
   settings.clearAfter = options.clearAfter;
@@ -206,4 +206,5 @@ void DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
     StopOnFault(caption, lines, static_cast<std::int64_t>(times.size()),
                 options.timingFile, outcome);
   }
+  return {table, settings};
 }

@@ -7,6 +7,7 @@
 
 #include "caption/caption_text.h"
 #include "karaoke/screen.h"
+#include "karaoke/screen_generator.h"
 #include "timing/frame_table.h"
 
 struct KaraokeOptions {
@@ -27,8 +28,13 @@ struct KaraokeOptions {
 // the one before is sung, with the leadIn that would show them), checks that the frame table fits the
 // caption text (the handled stop, before the first screen, when it does
 // not), then makes the screens into sink with a progress line per caption
-// line on the console.
-void DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
-                  const KaraokeOptions& options, ScreenSink& sink);
+// line on the console. Returns the colour table and the settings the
+// screens were made with (the studio page carries them).
+struct KaraokeRun {
+  ColourTable colours = nullptr;
+  KaraokeSettings settings;
+};
+KaraokeRun DriveKaraoke(CaptionText& caption, FrameTable firstEntry,
+                        const KaraokeOptions& options, ScreenSink& sink);
 
 #endif  // VORNA_KARAOKE_DRIVER_H_

@@ -10,12 +10,15 @@
 #include <vector>
 
 // The files a run can write, each sortie/NAME and its extension.
-enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt, kAssKaraoke, kLabelTrack };
+enum class OutputFormat { kSami, kAss, kSubRip, kWebVtt, kAssKaraoke, kLabelTrack, kHtml };
 
 // What a format is made from.
 enum class OutputSource {
   kScreens,     // the karaoke's screens
   kFrameTable,  // the syllable times alone
+  // The whole song: its caption lines, colours, settings and timing, if
+  // any.
+  kSong,
 };
 
 struct OutputFormatName {
@@ -30,13 +33,13 @@ struct OutputFormatName {
   // outside its blocks reach the file; the console names the formats that
   // leave them out.
   bool keepsAllMarkup;
-  // Whether "all" writes it: the \kf karaoke came after "all" was a set of
-  // files, and is written only when named.
+  // Whether "all" writes it: the \kf karaoke and the studio page came
+  // after "all" was a set of files, and are written only when named.
   bool inAll = true;
 };
 
 // In the order the files are written and named everywhere; "all" is every
-// one of them but ass-k. A new format is one row here, its writer, and the
+// one of them but ass-k and html. A new format is one row here, its writer, and the
 // row that says how the writer is made (kWriterRows, outputs.cc).
 constexpr OutputFormatName kOutputFormats[] = {
     {OutputFormat::kSami, "smi", ".smi", "SAMI, sortie/NAME.smi (the default)",
@@ -56,6 +59,11 @@ constexpr OutputFormatName kOutputFormats[] = {
      "the song's timing as an Audacity label track,\n"
      "sortie/NAME.labels.txt (File > Import > Labels)",
      OutputSource::kFrameTable, true},
+    {OutputFormat::kHtml, "html", ".html",
+     "the studio page, sortie/NAME.html: the song's\n"
+     "karaoke over your own media in a browser, to time\n"
+     "and fix its syllables",
+     OutputSource::kSong, true, false},
 };
 constexpr std::size_t kOutputFormatCount = std::size(kOutputFormats);
 

@@ -17,6 +17,8 @@
 #include "karaoke_driver.h"
 #include "formats/document_frame.h"
 #include "formats/sami_writer.h"
+#include "studio/studio_page.h"
+#include "studio/studio_song.h"
 #include "textio/block_reader.h"
 #include "textio/checked_write.h"
 #include "textio/file_commit.h"
@@ -87,7 +89,8 @@ void MakeKaraokeAss(OutputFormat format, const WriterInputs& in, Writers& out) {
 }
 
 // How each format's writer is made, a row per row of kOutputFormats; null
-// for a format that is not made from the screens.
+// for a format that is not made from the screens (the label track, from the
+// frame table, and the studio page, from the whole song, are written apart).
 struct WriterRow {
   OutputFormat format;
   void (*make)(OutputFormat format, const WriterInputs& in, Writers& out);
@@ -99,6 +102,7 @@ constexpr WriterRow kWriterRows[] = {
     {OutputFormat::kWebVtt, MakeWebVtt},
     {OutputFormat::kAssKaraoke, MakeKaraokeAss},
     {OutputFormat::kLabelTrack, nullptr},
+    {OutputFormat::kHtml, nullptr},
 };
 
 constexpr bool WriterRowsMatchFormats() {
@@ -194,6 +198,9 @@ class OutputSet : public ScreenSink {
     }
   }
 
+  // The intro file, read once for every format and the studio page.
+  IntroText& intro() { return intro_; }
+
  private:
   // The screen's rows are walked once, for every text format, and an intro
   // screen's for the \kf karaoke too (which follows the caption lines
@@ -236,8 +243,12 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   options.leadIn = outputs.choice.leadIn;
   options.pauseThreshold = outputs.choice.pauseThreshold;
   options.timingFile = timingFile;
-  DriveKaraoke(caption, firstEntry, options, set);
+  const KaraokeRun karaoke = DriveKaraoke(caption, firstEntry, options, set);
   set.Finish();
+  if (outputs.choice.Has(OutputFormat::kHtml)) {
+    WriteStudioPage(outputs.Of(OutputFormat::kHtml), caption, firstEntry, karaoke.colours,
+                    karaoke.settings, baseName, set.intro());
+  }
   // The outputs' last bytes reach the file system before the console says
   // the files are made: a full disk met there is the error report, never a
   // success. (The label track is written later, and passed on by its
@@ -250,6 +261,25 @@ void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
   // The end of the last progress line.
   WriteLineChecked(ConsoleOut, {});
   set.ShowNotices(outputs.choice);
+}
+
+void WriteStudioPage(TextFile& output, CaptionText& caption, FrameTable firstEntry,
+                     const ColourTable& table, const KaraokeSettings& settings,
+                     const BoundedString<255>& baseName, IntroText& intro) {
+  StudioSource source;
+  source.name = baseName.view();
+  source.caption = &caption;
+  source.colours = table;
+  source.leadIn = settings.leadIn;
+  source.pauseThreshold = settings.pauseThreshold;
+  source.clearAfter = settings.clearAfter;
+  source.rate = CaptionRate(caption);
+  if (intro.Exists()) source.intro = intro.bytes();
+  for (FrameTable node = firstEntry; !ListIsEmpty(node); node = node->next) {
+    source.entries.emplace_back(node->item->start, node->item->finish);
+  }
+  const std::string page = StudioPage(MakeStudioSong(source), StudioPageTemplate(), StudioCore());
+  WriteChecked(output, {std::string_view(page)});
 }
 
 void CommitOutputs(OutputFiles& outputs) {

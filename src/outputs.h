@@ -2,8 +2,12 @@
 #define VORNA_OUTPUTS_H_
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include "caption/caption_text.h"
+#include "colour/colour_table.h"
+#include "karaoke/screen_generator.h"
 #include "output_format.h"
 #include "formats/document_frame.h"
 #include "textio/bounded_string.h"
@@ -29,6 +33,14 @@ struct OutputFiles {
 void WriteOutputs(CaptionText& caption, FrameTable firstEntry,
                   const BoundedString<255>& baseName, TemplateText& templateText,
                   std::string_view timingFile, OutputFiles& outputs);
+
+// Writes the studio page of the song into output: its caption lines, the
+// colours and settings, the intro file's blocks, and the times of
+// firstEntry (none for a song without timing). REQUIRES: the caption
+// lines' beginning was set.
+void WriteStudioPage(TextFile& output, CaptionText& caption, FrameTable firstEntry,
+                     const ColourTable& table, const KaraokeSettings& settings,
+                     const BoundedString<255>& baseName, IntroText& intro);
 
 // Puts every chosen output in place of the file at its path in one step
 // (CommitFiles), then shows the console's line for each file made.

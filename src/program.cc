@@ -19,6 +19,7 @@
 #include "timing/frame_table.h"
 #include "timing/label_check.h"
 #include "timing/label_track.h"
+#include "studio/studio_song.h"
 #include "version.h"
 #include "working_folder.h"
 
@@ -60,23 +61,45 @@ void StopIfOutputIsAnInput(const CaptionText& caption, const TextFile& frameFile
   }
 }
 
-// Opens the chosen timing file, or else the first of kTimingSources that
-// exists, into frameFile. Only "not found" passes on to the next one: any
-// other failure is met again when the file is read. None found is the
-// handled stop, naming the chosen file or the frame list.
-TimingSource OpenTimingFile(TextFile& frameFile, const BoundedString<255>& baseName,
-                            std::optional<TimingSource> chosen) {
+bool SourceExists(const BoundedString<kMaxPathLength>& path) {
+  TextFile probe;
+  const bool exists = OpenSource(probe, path) != kErrorFileNotFound;
+  CloseFile(probe);
+  TakeIoError();
+  return exists;
+}
+
+// Opens the timing given, or else the first of kTimingSources that exists,
+// into frameFile. Only "not found" passes on to the next one: any other
+// failure is met again when the file is read. A song with none, when the
+// page is written, gets the page alone (kNone); otherwise a timing that
+// does not exist is the handled stop, named by its path.
+TimingSource OpenTiming(TextFile& frameFile, const BoundedString<255>& baseName,
+                        std::optional<TimingSource> givenTiming, bool pageChosen) {
+  TimingSource found = TimingSource::kNone;
   for (const TimingSourceName& entry : kTimingSources) {
-    if (chosen && entry.source != *chosen) continue;
-    if (OpenSource(frameFile, SourcePath("entree/", baseName, entry.extension)) !=
-        kErrorFileNotFound) {
-      return entry.source;
+    if (givenTiming && entry.source != *givenTiming) continue;
+    const BoundedString<kMaxPathLength> path = SourcePath("entree/", baseName, entry.extension);
+    if (found == TimingSource::kNone) {
+      if (OpenSource(frameFile, path) != kErrorFileNotFound) found = entry.source;
+    } else if (pageChosen && !givenTiming && SourceExists(path)) {
+      // Only a run that writes the page says which timing it took: the
+      // page's export is a label track beside a frame list.
+      WriteLineChecked(ConsoleOut, {"  ** Temps lus dans \"", frameFile.path().view(),
+                                    "\" ; \"", path.view(), "\" existe aussi (--timing ",
+                                    entry.name, " pour le lire)"});
     }
   }
+  if (found != TimingSource::kNone) return found;
+  if (pageChosen && !givenTiming) {
+    WriteLineChecked(ConsoleOut, {"  ** Pas encore de temps pour \"", baseName.view(),
+                                  "\" : la page \"html\" est ecrite seule, sans minutage, "
+                                  "pour minuter la chanson"});
+    return TimingSource::kNone;
+  }
   StopContext context;
-  context.file =
-      SourcePath("entree/", baseName, EntryOf(chosen.value_or(TimingSource::kFrameList)).extension)
-          .view();
+  const TimingSource missing = givenTiming.value_or(TimingSource::kFrameList);
+  context.file = SourcePath("entree/", baseName, EntryOf(missing).extension).view();
   HandledStop(StopKind::kFrameListMissing, context);
 }
 
@@ -118,6 +141,29 @@ void BuildTiming(RunState& run, std::optional<std::string_view> givenRate) {
   ShowAssEventNotices(eventNotices, run.frameFile.path().view());
 }
 
+// A song without timing: its studio page alone, to time it from scratch.
+void WriteUntimedPage(RunState& run) {
+  ColourTable table = nullptr;
+  std::int16_t leadIn = 0;
+  std::int16_t pauseThreshold = 0;
+  LoadColourTable(table, leadIn, pauseThreshold);
+  if (CaptionRate(run.caption) > 0) {
+    BeginCaptionLinesAfterFirstToken(run.caption);
+  } else {
+    BeginCaptionLinesAtStart(run.caption);
+  }
+  KaraokeSettings settings;
+  settings.leadIn = run.outputs.choice.leadIn.value_or(leadIn);
+  settings.pauseThreshold = run.outputs.choice.pauseThreshold.value_or(pauseThreshold);
+  settings.clearAfter = run.outputs.choice.clearAfter;
+  IntroText intro(run.baseName, nullptr);
+  WriteStudioPage(run.outputs.Of(OutputFormat::kHtml), run.caption, nullptr, table, settings,
+                  run.baseName, intro);
+  FlushFile(run.outputs.Of(OutputFormat::kHtml));
+  CheckIo();
+  CommitOutputs(run.outputs);
+}
+
 void RunPhases(RunState& run, const RunOptions& options) {
   ClearScreen();
   RepairInterruptedOutputs();
@@ -125,6 +171,10 @@ void RunPhases(RunState& run, const RunOptions& options) {
   StopIfNoWorkingFolder();
   run.timing = OpenSourceFiles(run.caption, run.frameFile, run.outputs,
                                run.baseName, options.songName, options.timing);
+  if (run.timing == TimingSource::kNone) {
+    WriteUntimedPage(run);
+    return;
+  }
   if (run.outputs.choice.Has(OutputFormat::kSami)) {
     CopyTemplate(run.outputs.Of(OutputFormat::kSami), run.templateText,
                  run.outputs.choice.title);
@@ -179,7 +229,7 @@ void ShowBanner() {
 TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
                              OutputFiles& outputs, BoundedString<255>& baseName,
                              std::optional<std::string_view> givenName,
-                             std::optional<TimingSource> chosenTiming) {
+                             std::optional<TimingSource> givenTiming) {
   WriteConsoleLine("");
   WriteConsoleLine("");
   WriteConsoleLine("Les fichiers sources doivent etre dans le dossier \"entree\"");
@@ -223,7 +273,9 @@ TimingSource OpenSourceFiles(CaptionText& caption, TextFile& frameFile,
     WriteConsoleLine("Fichier inexistant");
     ExplainMissingCaptionText(captionPath.view());
   }
-  const TimingSource timing = OpenTimingFile(frameFile, baseName, chosenTiming);
+  const TimingSource timing =
+      OpenTiming(frameFile, baseName, givenTiming, outputs.choice.Has(OutputFormat::kHtml));
+  if (timing == TimingSource::kNone) outputs.choice.formats = {OutputFormat::kHtml};
   for (OutputFormat format : outputs.choice.formats) {
     TextFile& output = outputs.Of(format);
     AssignPath(output, SourcePath("sortie/", baseName, EntryOf(format).extension).view());

@@ -453,7 +453,10 @@ void WriteCutConsoleMessage(std::initializer_list<std::string_view> pieces) {
 void WriteHandledConsolePart(StopKind kind, const StopContext& c) {
   switch (kind) {
     case StopKind::kFrameListMissing:
-      WriteConsoleMessage({"Fichier \".frm\" inexistant"});
+      // The label track is looked for alone only when --timing asks for it.
+      WriteConsoleMessage({c.file.view().ends_with(".labels.txt")
+                               ? "Fichier \".labels.txt\" inexistant"
+                               : "Fichier \".frm\" inexistant"});
       return;
     case StopKind::kCaptionTextMissing:
       WriteConsoleMessage({"Fichier inexistant"});

@@ -6,8 +6,9 @@
 
 // Where the syllable times come from: the frame list entree/NAME.frm, an
 // Audacity label track entree/NAME.labels.txt, or the \k tags of an ASS
-// file entree/NAME.ass (Aegisub's karaoke timing).
-enum class TimingSource { kFrameList, kLabelTrack, kAss };
+// file entree/NAME.ass (Aegisub's karaoke timing); kNone for a song that
+// has none yet (only the studio page is written for it).
+enum class TimingSource { kFrameList, kLabelTrack, kAss, kNone };
 
 struct TimingSourceName {
   std::string_view name;       // the value of --timing
@@ -22,6 +23,7 @@ constexpr TimingSourceName kTimingSources[] = {
     {"ass", ".ass", TimingSource::kAss},
 };
 
+// REQUIRES: source is not kNone.
 constexpr const TimingSourceName& EntryOf(TimingSource source) {
   return kTimingSources[static_cast<std::size_t>(source)];
 }

@@ -231,9 +231,9 @@ TEST_F(FormatsTest, BadValuesAreRefused) {
       "--resolution takes the video's width and height in pixels, from 1 to 16384, such as "
       "1280x720: ";
   const BadCase cases[] = {
-      {{"--format", "xyz"}, "unknown format 'xyz': smi, ass, srt, vtt, ass-k, labels or all"},
-      {{"-f", "smi,SRT"}, "unknown format 'SRT': smi, ass, srt, vtt, ass-k, labels or all"},
-      {{"--format="}, "empty format list: give one of smi, ass, srt, vtt, ass-k, labels or all"},
+      {{"--format", "xyz"}, "unknown format 'xyz': smi, ass, srt, vtt, ass-k, labels, html or all"},
+      {{"-f", "smi,SRT"}, "unknown format 'SRT': smi, ass, srt, vtt, ass-k, labels, html or all"},
+      {{"--format="}, "empty format list: give one of smi, ass, srt, vtt, ass-k, labels, html or all"},
       {{"--format", "smi,"}, "empty name in the format list 'smi,'"},
       {{"--format"}, "option '--format' needs a value"},
       {{"--clear-after", "-1"},

@@ -200,6 +200,47 @@ TEST(LabelTrackE2eTest, ATrackReadAsTheTiming) {
   EXPECT_EQ(run.console, console);
 }
 
+// --timing chooses between the frame list and the track when both exist;
+// the one it names must exist, the other is not looked for.
+TEST(LabelTrackE2eTest, TimingChosenOnTheCommandLine) {
+  WorkFolder folder;
+  WriteSongFolder(folder, TwoLineSong(1000), kTemplate);
+  const ProgramRun withFrames = RunSong(folder);
+  const std::string sami = folder.Read("sortie/k.smi");
+  // A track of other times: the file read shows in the output.
+  folder.Write("entree/k.labels.txt", "1\t2\tSing\n3\t4\ta\n5\t6\tsong\n7\t8\tGood\n9\t10\tbye\n");
+  EXPECT_EQ(RunSong(folder, {"--timing", "frm"}).console, withFrames.console);
+  EXPECT_EQ(folder.Read("sortie/k.smi"), sami);
+  const ProgramRun fromLabels = RunSong(folder, {"--timing=labels"});
+  EXPECT_NE(fromLabels.console.find("les temps sont lus dans \"entree/k.labels.txt\""),
+            std::string::npos) << fromLabels.console;
+  EXPECT_NE(folder.Read("sortie/k.smi").find("<SYNC Start=9000MS>"), std::string::npos);
+
+  const struct {
+    const char* remove;
+    const char* timing;
+    const char* console;
+    const char* errors;
+  } missing[] = {
+      {"entree/k.labels.txt", "labels", "Fichier \".labels.txt\" inexistant",
+       " ** le fichier \"entree/k.labels.txt\" est introuvable\n"},
+      {"entree/k.frm", "frm", "Fichier \".frm\" inexistant",
+       " ** le fichier \"entree/k.frm\" est introuvable\n"},
+  };
+  for (const auto& m : missing) {
+    SCOPED_TRACE(m.timing);
+    WriteSongFolder(folder, TwoLineSong(1000), kTemplate);
+    folder.Write("entree/k.labels.txt", kTwoLineTrack);
+    std::filesystem::remove(folder.At(m.remove));
+    std::filesystem::remove(folder.At("sortie/k.smi"));
+    const ProgramRun run = RunProgramIn(folder, "\r\n", {"--timing", m.timing, "k"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.console.find(m.console), std::string::npos) << run.console;
+    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1), m.errors);
+    EXPECT_FALSE(std::filesystem::exists(folder.At("sortie/k.smi")));
+  }
+}
+
 // The track written out may not be the track read in: a second name of the
 // input at the output's path is refused before anything is written.
 TEST(LabelTrackE2eTest, TheTrackOutIsNeverTheTrackIn) {
