@@ -8,6 +8,9 @@ program writes a song whose rows hold "{\\an8}", "\\N", "{x}", "<3 ... >",
   screen to screen (an obeyed "{\\an8}" lifts a row to the top, an obeyed
   "\\N" splits one in two); a copy of the .srt with the caption's "{\\an8}"
   and "\\N" left as they are must fail that check;
+- VLC (under Xvfb, as vlc_test.py runs it) draws the .ass and .srt files
+  in the same way, and of the .vtt one band, the lower row's (it draws one
+  of the cues that share a time); the spoiled .srt fails there too;
 - Chromium reads every cue of the .vtt as the row's very text, the
   strike-through in the class the STYLE block defines, and draws the rows
   in the same way.
@@ -22,10 +25,12 @@ row wraps (each row grows away from the other).
 import argparse
 import os
 import shutil
+import tempfile
 
 import chromium_test
 import libass_test
 import player_support as ps
+import vlc_test
 
 CAPTION = (b"25\n&{\\an8}top {x} a\\b\n&one\\Ntwo --> three\n"
            b"&<b><i>bold</i> b</b> <i><s>st</i>ruck</s> <3 and 1 > 0\n"
@@ -41,19 +46,21 @@ WRAPPING = b"25\n&short upper\n&lower, " + LONG + b"\n&upper, " + LONG + b"\n&sh
 WORD_JOINER = "\u2060"
 
 
-def check_rows(frames, what):
+def check_rows(frames, what, top=0, rows=2, slack=8):
+    """Each frame shows rows bands of ink in the picture's lower half, each
+    within slack lines of where it was on the frame before."""
     places = None
     for t, frame in zip(TIMES, frames):
-        bands = ps.merge_close_bands(ps.row_bands(frame), 3)
-        if len(bands) != 2:
-            raise ps.Failure("%s at %d ms: %d rows of ink at y %r, not 2"
-                             % (what, t, len(bands), bands))
+        bands = ps.merge_close_bands(ps.row_bands(frame, top), 3)
+        if len(bands) != rows:
+            raise ps.Failure("%s at %d ms: %d rows of ink at y %r, not %d"
+                             % (what, t, len(bands), bands, rows))
         if bands[0][0] < frame.height // 2:
             raise ps.Failure("%s at %d ms: a row at y %r, in the picture's upper half"
                              % (what, t, bands[0]))
         # Letters of other heights (an ascender, bold) move a band's edge a
         # few pixels; a row that moves, moves by a line or more.
-        if places is not None and any(abs(a[0] - b[0]) > 8 for a, b in zip(bands, places)):
+        if places is not None and any(abs(a[0] - b[0]) > slack for a, b in zip(bands, places)):
             raise ps.Failure("%s at %d ms: rows at y %r, before at %r" % (what, t, bands, places))
         places = bands
 
@@ -114,6 +121,58 @@ def mpv_frames(folder, name):
     return frames
 
 
+class Vlc:
+    """VLC under an Xvfb of its own, as vlc_test.py runs it, for as long as
+    the object lives."""
+
+    def __init__(self, folder):
+        # Its own folder, out of the song's: the player may be another user.
+        self.folder = tempfile.mkdtemp(prefix="vlc-", dir=folder)
+        os.chmod(folder, 0o755)
+        self.player = vlc_test.as_player(self.folder)
+        self.video = os.path.join(self.folder, "blank.mkv")
+        vlc_test.make_video(self.video, TIMES[-1] / 1000 + 2)
+        os.chmod(self.video, 0o644)
+        self.display = vlc_test.Display()
+
+    def frames(self, sortie, name, rows=2):
+        """The grabs of name at TIMES, each taken once it shows rows rows (or
+        has stood still for 2 s); the frame number's cells at the top are
+        above vlc_test.CODE_HEIGHT + 4."""
+        subtitle = os.path.join(self.folder, name)
+        shutil.copy(os.path.join(sortie, name), subtitle)
+        os.chmod(subtitle, 0o644)
+        frames = []
+        for t in TIMES:
+            frame, number = vlc_test.show_at(self.display, self.player, self.video, subtitle,
+                                             t / 1000, rows, os.path.join(self.folder, "vlc.log"))
+            if abs(number * 1000 / vlc_test.RATE - t) > 80:
+                raise ps.Failure("VLC, %s: frame %d shown for %d ms" % (name, number, t))
+            frames.append(frame)
+        return frames
+
+    def close(self):
+        self.display.close()
+
+
+def check_vlc(vlc, sortie):
+    # VLC stacks a SubRip cue's lines by their letters' extents, so a row
+    # sits some pixels higher or lower with other letters: half a row is
+    # allowed, where an obeyed "{\\an8}" goes to the top.
+    top, slack = vlc_test.CODE_HEIGHT + 4, 20
+    for name in ("esc.ass", "esc.srt"):
+        check_rows(vlc.frames(sortie, name), "VLC, " + name, top, slack=slack)
+    # VLC draws one cue of those that share a time: the lower row's.
+    check_rows(vlc.frames(sortie, "esc.vtt", 1), "VLC, esc.vtt", top, rows=1, slack=slack)
+    try:
+        check_rows(vlc.frames(sortie, "raw.srt"), "VLC, raw.srt", top, slack=slack)
+    except ps.Failure:
+        pass
+    else:
+        raise ps.Failure("VLC draws an SRT that holds {\\an8} and \\N as it draws the "
+                         "program's: the check sees nothing")
+
+
 def check_chromium(chromium, folder):
     cues = chromium.evaluate(chromium_test.CUES, "reading the cues")
     texts = []
@@ -136,7 +195,7 @@ def test():
     parser.add_argument("--program", required=True)
     parser.add_argument("--source", required=True)
     args = parser.parse_args()
-    ps.require_tools("ffmpeg", "ffprobe", "mpv", "chromium")
+    ps.require_tools("ffmpeg", "ffprobe", "mpv", "chromium", "vlc", "Xvfb")
     with ps.temporary_folder("escapes") as folder:
         sortie = make_song(args.program, args.source, folder, "esc", CAPTION)
         for extension in ("ass", "srt", "vtt"):
@@ -155,6 +214,11 @@ def test():
         else:
             raise ps.Failure("libass draws an SRT that holds {\\an8} and \\N as it draws the "
                              "program's: the check sees nothing")
+        vlc = Vlc(folder)
+        try:
+            check_vlc(vlc, sortie)
+        finally:
+            vlc.close()
         chromium_test.show_vtt(os.path.join(sortie, "esc.vtt"), 8, check_chromium)
         sortie = make_song(args.program, args.source, folder, "wrap", WRAPPING)
         check_pinned(libass_test.render(sortie, "wrap.ass", TIMES), "libass, wrap.ass")
