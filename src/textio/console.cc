@@ -39,25 +39,25 @@ void DropWaitingConsoleInput() {
 
 void ClearScreen() { ClearConsoleScreen(); }
 
+namespace {
+
 // The break and the end of the keyboard input reset the console here, where
-// its streams live.
-void BreakStop() {
-  StopWaitingForConsoleOutput();
+// its streams live, and end the program with exit code 255.
+[[noreturn]] void ConsoleStop(TextStopKind kind) {
   breakRequested = 0;
   DropWaitingConsoleInput();
   DiscardWaitingKeys();
   ProgramStop stop;
   stop.exitCode = kExitBreak;
-  stop.kind = TextStopKind::kBreak;
+  stop.kind = kind;
   throw stop;
 }
 
-void InputEndedStop() {
-  breakRequested = 0;
-  DropWaitingConsoleInput();
-  DiscardWaitingKeys();
-  ProgramStop stop;
-  stop.exitCode = kExitBreak;
-  stop.kind = TextStopKind::kInputEnded;
-  throw stop;
+}  // namespace
+
+void BreakStop() {
+  StopWaitingForConsoleOutput();
+  ConsoleStop(TextStopKind::kBreak);
 }
+
+void InputEndedStop() { ConsoleStop(TextStopKind::kInputEnded); }

@@ -96,32 +96,8 @@ TEST(AssKaraokeE2eTest, RoundTripOnRandomSongs) {
   std::mt19937 random(26);
   const char* rates[] = {"25", "50", "100", "29.97", "23.976", "48"};
   for (int song = 0; song < 12; ++song) {
-    const std::string rate = rates[song % 6];
-    std::string caption = rate + "\r\n";
-    int marks = 0;
-    const int lines = 1 + static_cast<int>(random() % 5);
-    for (int l = 0; l < lines; ++l) {
-      const int syllables = 1 + static_cast<int>(random() % 6);
-      for (int s = 0; s < syllables; ++s) caption += "&la" + std::to_string(s) + " ";
-      caption += l + 1 < lines && random() % 3 == 0 ? "|" : "\r\n";
-      marks += syllables;
-    }
-    std::string frames;
-    int frame = static_cast<int>(random() % 40);
-    const int pairs = marks + static_cast<int>(random() % 3);
-    for (int p = 0; p < pairs; ++p) {
-      const int start = frame + static_cast<int>(random() % 5) - 2;
-      frame = start + static_cast<int>(random() % 30);
-      frames += std::to_string(start) + " " + std::to_string(frame) + "\r\n";
-    }
     WorkFolder folder;
-    const std::string leadIn = std::to_string(random() % 2000);
-    WriteSongFolder(folder,
-                    {caption, frames,
-                     leadIn + "\r\n" + std::to_string(random() % 700) +
-                         "\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n"},
-                    kTemplate);
-    SCOPED_TRACE(caption + frames);
+    SCOPED_TRACE(WriteRandomSong(folder, random, rates[song % 6]));
     ExpectRoundTrip(folder, "k", song % 6 < 3);
   }
 }

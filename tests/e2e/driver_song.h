@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,5 +113,37 @@ inline constexpr char kSongBlocks[] =
     "<font color=#FFFFFF></font>\r\n"
     "<br>\\n \r\n\r\n"
     "\r\n</body></sami>\r\n";
+
+// A random song for the round trips, written into folder as song "k":
+// lines of random syllables at rate, frame pairs that overlap, repeat and
+// go backwards, spare pairs, a random leadIn and pause threshold. Returns
+// its caption text and frame list, for the trace of a failure.
+inline std::string WriteRandomSong(const WorkFolder& folder, std::mt19937& random,
+                                   const std::string& rate) {
+  std::string caption = rate + "\r\n";
+  int marks = 0;
+  const int lines = 1 + static_cast<int>(random() % 5);
+  for (int l = 0; l < lines; ++l) {
+    const int syllables = 1 + static_cast<int>(random() % 6);
+    for (int s = 0; s < syllables; ++s) caption += "&la" + std::to_string(s) + " ";
+    caption += l + 1 < lines && random() % 3 == 0 ? "|" : "\r\n";
+    marks += syllables;
+  }
+  std::string frames;
+  int frame = static_cast<int>(random() % 40);
+  const int pairs = marks + static_cast<int>(random() % 3);
+  for (int p = 0; p < pairs; ++p) {
+    const int start = frame + static_cast<int>(random() % 5) - 2;
+    frame = start + static_cast<int>(random() % 30);
+    frames += std::to_string(start) + " " + std::to_string(frame) + "\r\n";
+  }
+  const std::string leadIn = std::to_string(random() % 2000);
+  WriteSongFolder(folder,
+                  {caption, frames,
+                   leadIn + "\r\n" + std::to_string(random() % 700) +
+                       "\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n"},
+                  kTemplate);
+  return caption + frames;
+}
 
 #endif  // VORNA_TESTS_E2E_DRIVER_SONG_H_

@@ -133,31 +133,8 @@ TEST(LabelTrackE2eTest, RoundTripOnRandomSongs) {
   std::mt19937 random(20);
   const char* rates[] = {"25", "29.97", "23.976", "48", "16"};
   for (int song = 0; song < 12; ++song) {
-    std::string caption = std::string(rates[song % 5]) + "\r\n";
-    int marks = 0;
-    const int lines = 1 + static_cast<int>(random() % 5);
-    for (int l = 0; l < lines; ++l) {
-      const int syllables = 1 + static_cast<int>(random() % 6);
-      for (int s = 0; s < syllables; ++s) caption += "&la" + std::to_string(s) + " ";
-      caption += l + 1 < lines && random() % 3 == 0 ? "|" : "\r\n";
-      marks += syllables;
-    }
-    std::string frames;
-    int frame = static_cast<int>(random() % 40);
-    const int pairs = marks + static_cast<int>(random() % 3);
-    for (int p = 0; p < pairs; ++p) {
-      const int start = frame + static_cast<int>(random() % 5) - 2;
-      frame = start + static_cast<int>(random() % 30);
-      frames += std::to_string(start) + " " + std::to_string(frame) + "\r\n";
-    }
     WorkFolder folder;
-    const std::string leadIn = std::to_string(random() % 2000);
-    WriteSongFolder(folder,
-                    {caption, frames,
-                     leadIn + "\r\n" + std::to_string(random() % 700) +
-                         "\r\nc1\r\nFFFFFF\r\nFF0000\r\n0000FF\r\nEnd\r\n"},
-                    kTemplate);
-    SCOPED_TRACE(caption + frames);
+    SCOPED_TRACE(WriteRandomSong(folder, random, rates[song % 5]));
     ExpectRoundTrip(folder, "k");
   }
 }
