@@ -424,8 +424,24 @@ TEST(JournalTest, AppendOnlyOutputRefusesTheCommit) {
   EXPECT_EQ(folder->Files("sortie"), OldOutputs("demo"));
 }
 
+// Whether nobody may run the built program: a clone in a private folder
+// (mktemp -d makes one) keeps it out of reach.
+bool NobodyMayRunTheProgram() {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    _exit(access(VORNA_PROGRAM, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 TEST(JournalTest, OtherUsersFileInAStickyFolderRefusesTheCommit) {
   REQUIRE_TOOL(geteuid() == 0, "root, to give files away and run as nobody");
+  if (!NobodyMayRunTheProgram()) {
+    GTEST_SKIP() << "the built program lies in a folder that nobody may enter";
+  }
   WorkFolder folder;
   CopySample(folder);
   PutOldOutputs(folder.At("sortie"), "demo");
